@@ -1,0 +1,28 @@
+# Two entry points: `make demo` builds the programs and starts TVSETUP in a scratch BBS home;
+# `make test` builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# every test.
+JOBS ?= $(shell nproc)
+DEMO_DRIVE := $(CURDIR)/build/demo
+
+.PHONY: all demo test release bench clean
+
+all: release
+
+release:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build/release -j $(JOBS)
+
+demo: release
+	mkdir -p $(DEMO_DRIVE)/BBS
+	cd $(DEMO_DRIVE)/BBS && TORVA_DRIVE_C=$(DEMO_DRIVE) $(CURDIR)/build/release/src/setup/TVSETUP
+
+test:
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+bench: release
+	bench/conv12to13_vs_copy.sh build/release
+
+clean:
+	rm -rf build

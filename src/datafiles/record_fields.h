@@ -1,0 +1,97 @@
+// Declares a record from its field list once, so that the struct and the run-time description
+// of its fields (name, offset, width, encoding) cannot drift apart.
+//
+//   #define TORVA_NAME_INDEX_ENTRY(F) \
+//       F(user_name, Str<36>)      /*  0 */ \
+//       F(user_number, Int16)      /* 37 */
+//   TORVA_RECORD(NameIndexEntry, TORVA_NAME_INDEX_ENTRY)
+//
+// The field's type comes last, so types with commas (Set<65, 90>) need no parentheses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "datafiles/field_types.h"
+
+namespace torva::datafiles {
+
+struct FieldInfo {
+    const char *name;
+    std::size_t offset;
+    std::size_t width;
+    std::string encoding;
+};
+
+template <typename T> struct Encoding;
+
+template <> struct Encoding<Byte> {
+    static std::string name() { return "Byte"; }
+};
+template <> struct Encoding<Char> {
+    static std::string name() { return "Char"; }
+};
+template <> struct Encoding<Bool> {
+    static std::string name() { return "Bool"; }
+};
+template <> struct Encoding<Attr> {
+    static std::string name() { return "Attr"; }
+};
+template <> struct Encoding<Int16> {
+    static std::string name() { return "Int16"; }
+};
+template <> struct Encoding<Word16> {
+    static std::string name() { return "Word16"; }
+};
+template <> struct Encoding<Int32> {
+    static std::string name() { return "Int32"; }
+};
+template <std::size_t N> struct Encoding<Str<N>> {
+    static std::string name() { return "Str[" + std::to_string(N) + "]"; }
+};
+template <unsigned Lo, unsigned Hi> struct Encoding<Set<Lo, Hi>> {
+    static std::string name() {
+        if constexpr (Lo == 0 && Hi == 255)
+            return "CharSet";
+        else
+            return "Set(" + std::to_string(Lo) + ".." + std::to_string(Hi) + ")";
+    }
+};
+template <typename T, std::size_t N> struct Encoding<std::array<T, N>> {
+    static std::string name() {
+        return "array [" + std::to_string(N) + "] of " + Encoding<T>::name();
+    }
+};
+
+// Records declared with TORVA_RECORD describe themselves; a record nested in another one
+// shows as its type name.
+template <typename Record>
+    requires requires { Record::record_name; }
+struct Encoding<Record> {
+    static std::string name() { return Record::record_name; }
+};
+
+template <typename Record> const std::vector<FieldInfo> &record_fields() {
+    return fields_of(std::type_identity<Record>{});
+}
+
+} // namespace torva::datafiles
+
+#define TORVA_DECLARE_FIELD(name, ...) __VA_ARGS__ name;
+#define TORVA_DESCRIBE_FIELD(name, ...)                                                           \
+    ::torva::datafiles::FieldInfo{#name, offsetof(Record_, name), sizeof(__VA_ARGS__),          \
+                                  ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
+
+#define TORVA_RECORD(Name, FIELDS)                                                                \
+    struct Name {                                                                                 \
+        static constexpr const char *record_name = #Name;                                         \
+        FIELDS(TORVA_DECLARE_FIELD)                                                               \
+    };                                                                                            \
+    static_assert(::torva::datafiles::is_field_type_v<Name>);                                     \
+    inline const std::vector<::torva::datafiles::FieldInfo> &fields_of(std::type_identity<Name>) { \
+        using Record_ = Name;                                                                     \
+        static const std::vector<::torva::datafiles::FieldInfo> fields{FIELDS(TORVA_DESCRIBE_FIELD)}; \
+        return fields;                                                                            \
+    }

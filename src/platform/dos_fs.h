@@ -1,0 +1,145 @@
+// The DOS file system over the host: drive letters mapped to host folders, DOS path expansion,
+// names matched without regard to case, DOS wildcards, and DOS error codes. This is the one
+// place that knows the host is not DOS.
+//
+// Drives: TORVA_DRIVE_<letter>=<host folder> mounts that folder as the drive. With no mapping
+// for C:, drive C: is the host root "/". The current drive and directory are those of the
+// process's working directory: the mapped drive whose folder holds it (the deepest one).
+//
+// Names: each component is matched exactly first, then without regard to ASCII case (among
+// several case-insensitive matches the one that sorts first byte-wise wins); a name that does
+// not exist yet is created in upper case.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torva::platform {
+
+// DOS error codes, as the programs report them.
+namespace dos_error {
+inline constexpr int none = 0;
+inline constexpr int file_not_found = 2;
+inline constexpr int path_not_found = 3;
+inline constexpr int access_denied = 5;
+inline constexpr int read_past_end = 100;
+inline constexpr int disk_write_failed = 101;
+} // namespace dos_error
+
+// The DOS code for a host errno (ENOENT 2, ENOTDIR 3, EACCES/EPERM/EROFS/EEXIST 5,
+// ENOSPC/EFBIG/EDQUOT 101, anything else 5).
+int dos_code_from_errno(int host_errno);
+
+// "file not found", "path not found", "access denied", "read past end of file",
+// "disk full or write failed".
+std::string describe_dos_error(int code);
+
+// ---- Drives and path expansion -------------------------------------------------------------
+
+// The host folder of a drive letter (A-Z, either case); empty when the drive is not mapped.
+std::optional<std::filesystem::path> drive_folder(char drive);
+
+// The current drive letter and directory, as DOS reports it: "C:\BBS", "C:\" at a root.
+// Empty when the working directory lies under no mapped drive.
+std::optional<std::string> current_directory();
+
+// The message for a working directory under no mapped drive, naming the variable to set.
+std::string unmapped_directory_message();
+
+// Full expansion of a DOS name: a missing drive is the current drive, a relative path is taken
+// from the current directory, "." and ".." are resolved, letters become upper case, "/" and
+// "\" both separate, a bare drive is its root. "C:\BBS\GFILES", "C:\".
+std::string full_path(std::string_view name);
+
+// Where a DOS name lives on the host. `exists` tells whether the last component was found;
+// when it was not, `host` names it in upper case in its (existing) parent directory.
+// Error path_not_found when a directory on the way does not exist or the drive is not mapped.
+struct HostName {
+    std::filesystem::path host;
+    bool exists = false;
+    int error = dos_error::none;
+};
+HostName resolve(std::string_view name);
+
+// ---- Files ---------------------------------------------------------------------------------
+
+// An open host file. Move-only; the destructor closes a file that is still open.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle &&other) noexcept : fd_(other.release()) {}
+    FileHandle &operator=(FileHandle &&other) noexcept;
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+    ~FileHandle();
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+enum class OpenMode { read_only, read_write };
+
+// Each returns a DOS error code, 0 on success.
+int open_file(std::string_view name, OpenMode mode, FileHandle &out);
+int create_file(std::string_view name, FileHandle &out); // truncates an existing file
+int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got);
+int write_file(FileHandle &file, const void *buffer, std::size_t count); // short write: 101
+int seek_file(FileHandle &file, std::uint64_t byte_position);
+int file_size(FileHandle &file, std::uint64_t &size);
+int sync_file(FileHandle &file); // to the disk, before a work file replaces a data file
+int close_file(FileHandle &file);
+
+// Whole-file operations.
+bool file_exists(std::string_view name); // an existing entry that is not a directory
+bool entry_exists(std::string_view name); // any directory entry, directories included
+int rename_file(std::string_view old_name, std::string_view new_name); // 5 when new exists
+int replace_file(std::string_view work_name, std::string_view target_name); // atomic rename over
+int link_file(std::string_view existing_name, std::string_view new_name); // hard link, 5 when new exists
+int delete_file(std::string_view name);
+
+// ---- Directories ---------------------------------------------------------------------------
+
+int make_directory(std::string_view name);   // only the last component; parent must exist
+int remove_directory(std::string_view name); // must be empty
+
+struct DirEntry {
+    std::string name; // the entry's name as the host has it
+    bool is_directory = false;
+    std::uint64_t size = 0;
+};
+
+// The entries of a directory that match a DOS name or wildcard mask ("*.DIR", "STUFF.DAT",
+// "C:\BBS\*.*"), without regard to case, directories included, in the host's order.
+std::vector<DirEntry> find_entries(std::string_view mask);
+
+// DOS wildcard match of one name against one mask: name and extension are matched apart,
+// "*" ends its field, "?" matches one character or the end of the field.
+bool wildcard_match(std::string_view mask, std::string_view name);
+
+// ---- Drive space and file times ------------------------------------------------------------
+
+// Free bytes on a drive (1 = A, 2 = B, 3 = C, ...); -1 for a drive that is not mapped.
+std::int64_t free_bytes(int drive_number);
+
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+int get_file_time(std::string_view name, FileTime &time);
+int set_file_time(std::string_view name, const FileTime &time);
+
+} // namespace torva::platform

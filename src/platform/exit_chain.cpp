@@ -1,0 +1,40 @@
+#include "platform/exit_chain.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace torva::platform {
+namespace {
+
+ExitProc chain_head = nullptr;
+int ending_code = 0;
+bool at_exit_registered = false;
+
+void run_chain() {
+    while (chain_head != nullptr) {
+        ExitProc next = chain_head;
+        chain_head = nullptr;
+        next();
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+ExitProc &exit_proc() {
+    // Any std::exit runs the chain too, not only end_program.
+    if (!at_exit_registered) {
+        at_exit_registered = true;
+        std::atexit(run_chain);
+    }
+    return chain_head;
+}
+
+int exit_code() { return ending_code; }
+
+void end_program(int code) {
+    ending_code = code;
+    std::exit(code);
+}
+
+} // namespace torva::platform

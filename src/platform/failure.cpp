@@ -1,0 +1,56 @@
+#include "platform/failure.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_fs.h"
+#include "platform/exit_chain.h"
+
+namespace torva::platform {
+namespace {
+
+void write_to_stdout(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+ReportWriter report_writer = write_to_stdout;
+
+// A location in the style of a segment:offset pair; each operation has its own, so that the
+// report tells the operations apart even without the plain-words line.
+std::string location_of(std::string_view operation) {
+    unsigned offset = 0;
+    for (char c : operation)
+        offset = (offset * 31u + static_cast<unsigned char>(c)) & 0xFFFFu;
+    char text[16];
+    std::snprintf(text, sizeof text, "0001:%04X", offset);
+    return text;
+}
+
+} // namespace
+
+std::string runtime_error_line(int code, std::string_view location) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03d", code % 1000);
+    return "Runtime error " + std::string(digits) + " at " + std::string(location) + ".";
+}
+
+std::string failure_description(std::string_view operation, std::string_view dos_name, int code) {
+    return "cannot " + std::string(operation) + " " + std::string(dos_name) + ": " +
+           describe_dos_error(code);
+}
+
+void set_report_writer(ReportWriter writer) {
+    report_writer = writer != nullptr ? writer : write_to_stdout;
+}
+
+void fail_file_operation(std::string_view operation, std::string_view dos_name, int code) {
+    const std::string description = failure_description(operation, full_path(dos_name), code);
+    std::fprintf(stderr, "%s\n", description.c_str());
+    std::fflush(stderr);
+    report_writer(runtime_error_line(code, location_of(operation)));
+    end_program(code);
+}
+
+} // namespace torva::platform

@@ -1,0 +1,27 @@
+// The failure report that ends a program when a file operation fails: one line in plain words on
+// standard error naming the operation, the file and the cause, then the runtime error line
+// ("Runtime error 002 at 0001:0010.") through the report writer, and the code as exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torva::platform {
+
+// "Runtime error " + three-digit code + " at " + location + ".".
+std::string runtime_error_line(int code, std::string_view location);
+
+// The plain-words line: "cannot open C:\BBS\GFILES\STRING.DAT: file not found".
+std::string failure_description(std::string_view operation, std::string_view dos_name, int code);
+
+// Where the runtime error line is written: standard output unless the console takes it over,
+// so that the line shows at the cursor, where the operator is looking.
+using ReportWriter = void (*)(std::string_view line);
+void set_report_writer(ReportWriter writer);
+
+// Ends the program with the failure report. `operation` is a verb: "open", "create", "read",
+// "write", "seek", "close", "rename", "delete".
+[[noreturn]] void fail_file_operation(std::string_view operation, std::string_view dos_name,
+                                      int code);
+
+} // namespace torva::platform
