@@ -1,0 +1,625 @@
+#include "platform/dos_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace torva::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char &c : out)
+        c = upper(c);
+    return out;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::vector<std::string> split_components(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (is_separator(c)) {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+// A DOS path taken apart: drive letter and the upper-case directory names below its root.
+struct DosPath {
+    char drive = 'C';
+    std::vector<std::string> components;
+};
+
+std::string to_text(const DosPath &path) {
+    std::string text{path.drive, ':', '\\'};
+    for (std::size_t i = 0; i < path.components.size(); ++i) {
+        if (i > 0)
+            text += '\\';
+        text += path.components[i];
+    }
+    return text;
+}
+
+// Whether `inner` lies in `outer` (or is it), comparing whole components.
+bool host_path_within(const fs::path &inner, const fs::path &outer,
+                      std::vector<std::string> &rest) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o) {
+        if (o->empty())
+            continue; // a trailing separator of the folder
+        if (i == inner.end() || *i != *o)
+            return false;
+        ++i;
+    }
+    rest.clear();
+    for (; i != inner.end(); ++i)
+        if (!i->empty())
+            rest.push_back(i->string());
+    return true;
+}
+
+// The drive and directory of the working directory, with the host folder they stand for.
+struct CurrentDirectory {
+    DosPath dos;
+    fs::path host;
+};
+
+std::optional<CurrentDirectory> current_directory_parts() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    if (ec)
+        return std::nullopt;
+    std::optional<CurrentDirectory> best;
+    std::size_t best_depth = 0;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        const auto folder = drive_folder(drive);
+        if (!folder)
+            continue;
+        std::error_code canonical_ec;
+        const fs::path canonical = fs::weakly_canonical(*folder, canonical_ec);
+        if (canonical_ec)
+            continue;
+        std::vector<std::string> rest;
+        if (!host_path_within(cwd, canonical, rest))
+            continue;
+        const std::size_t depth =
+            static_cast<std::size_t>(std::distance(canonical.begin(), canonical.end()));
+        if (!best || depth > best_depth) {
+            DosPath dos{drive, {}};
+            for (const auto &name : rest)
+                dos.components.push_back(upper(name));
+            best = CurrentDirectory{dos, cwd};
+            best_depth = depth;
+        }
+    }
+    return best;
+}
+
+DosPath expand(std::string_view name, const std::optional<CurrentDirectory> &current) {
+    DosPath path;
+    path.drive = current ? current->dos.drive : 'C';
+    if (name.size() >= 2 && name[1] == ':' && is_drive_letter(name[0])) {
+        path.drive = upper(name[0]);
+        name.remove_prefix(2);
+    }
+    if (name.empty() || !is_separator(name.front())) {
+        if (current && current->dos.drive == path.drive)
+            path.components = current->dos.components;
+    }
+    for (const auto &part : split_components(name)) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!path.components.empty())
+                path.components.pop_back();
+            continue;
+        }
+        path.components.push_back(upper(part));
+    }
+    return path;
+}
+
+// The entry of `directory` that the DOS name `component` stands for: the exact name first,
+// then the first name byte-wise that equals it without regard to case.
+std::optional<std::string> find_component(const fs::path &directory, const std::string &component) {
+    std::error_code ec;
+    if (fs::exists(directory / component, ec))
+        return component;
+    std::optional<std::string> found;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string host_name = it->path().filename().string();
+        if (upper(host_name) == component && (!found || host_name < *found))
+            found = host_name;
+    }
+    return found;
+}
+
+int errno_code() { return dos_code_from_errno(errno); }
+
+struct stat_result {
+    bool ok;
+    struct stat st;
+};
+
+stat_result stat_of(const fs::path &path) {
+    stat_result r{};
+    r.ok = ::stat(path.c_str(), &r.st) == 0;
+    return r;
+}
+
+} // namespace
+
+int dos_code_from_errno(int host_errno) {
+    switch (host_errno) {
+    case 0:
+        return dos_error::none;
+    case ENOENT:
+        return dos_error::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return dos_error::path_not_found;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return dos_error::disk_write_failed;
+    default:
+        return dos_error::access_denied;
+    }
+}
+
+std::string describe_dos_error(int code) {
+    switch (code) {
+    case dos_error::none:
+        return "no error";
+    case dos_error::file_not_found:
+        return "file not found";
+    case dos_error::path_not_found:
+        return "path not found";
+    case dos_error::access_denied:
+        return "access denied";
+    case dos_error::read_past_end:
+        return "read past end of file";
+    case dos_error::disk_write_failed:
+        return "disk full or write failed";
+    default:
+        return "error " + std::to_string(code);
+    }
+}
+
+// ---- Drives and path expansion -------------------------------------------------------------
+
+std::optional<fs::path> drive_folder(char drive) {
+    if (!is_drive_letter(drive))
+        return std::nullopt;
+    const char letter = upper(drive);
+    const std::string variable = std::string("TORVA_DRIVE_") + letter;
+    if (const char *value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(value, ec);
+        return ec ? fs::path(value) : absolute;
+    }
+    if (letter == 'C')
+        return fs::path("/");
+    return std::nullopt;
+}
+
+std::optional<std::string> current_directory() {
+    const auto current = current_directory_parts();
+    if (!current)
+        return std::nullopt;
+    return to_text(current->dos);
+}
+
+std::string unmapped_directory_message() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    return "The current directory " + cwd.string() +
+           " lies on no DOS drive. Map a folder that holds it as a drive, for example "
+           "TORVA_DRIVE_C=" +
+           cwd.parent_path().string() + " (TORVA_DRIVE_A to TORVA_DRIVE_Z name the drives).";
+}
+
+std::string full_path(std::string_view name) { return to_text(expand(name, current_directory_parts())); }
+
+HostName resolve(std::string_view name) {
+    const auto current = current_directory_parts();
+    const DosPath path = expand(name, current);
+
+    // Within the current directory the walk starts at the working directory itself, so that
+    // the host folder the program was started in is the one used, whatever its letter case.
+    fs::path host;
+    std::size_t first = 0;
+    const auto &cur = current ? current->dos.components : std::vector<std::string>{};
+    if (current && current->dos.drive == path.drive && path.components.size() >= cur.size() &&
+        std::equal(cur.begin(), cur.end(), path.components.begin())) {
+        host = current->host;
+        first = cur.size();
+    } else {
+        const auto folder = drive_folder(path.drive);
+        if (!folder)
+            return {{}, false, dos_error::path_not_found};
+        host = *folder;
+    }
+
+    if (first == path.components.size()) {
+        const auto st = stat_of(host);
+        if (!st.ok || !S_ISDIR(st.st.st_mode))
+            return {host, false, dos_error::path_not_found};
+        return {host, true, dos_error::none};
+    }
+    for (std::size_t i = first; i < path.components.size(); ++i) {
+        const bool last = i + 1 == path.components.size();
+        const auto st = stat_of(host);
+        if (!st.ok || !S_ISDIR(st.st.st_mode))
+            return {host, false, dos_error::path_not_found};
+        const auto found = find_component(host, path.components[i]);
+        if (!found) {
+            if (!last)
+                return {host / path.components[i], false, dos_error::path_not_found};
+            return {host / path.components[i], false, dos_error::none};
+        }
+        host /= *found;
+    }
+    return {host, true, dos_error::none};
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+FileHandle &FileHandle::operator=(FileHandle &&other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (!where.exists)
+        return dos_error::file_not_found;
+    const auto st = stat_of(where.host);
+    if (st.ok && S_ISDIR(st.st.st_mode))
+        return dos_error::access_denied;
+    const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(where.host.c_str(), flags);
+    if (fd < 0)
+        return errno_code();
+    out = FileHandle(fd);
+    return dos_error::none;
+}
+
+int create_file(std::string_view name, FileHandle &out) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (where.exists) {
+        const auto st = stat_of(where.host);
+        if (st.ok && S_ISDIR(st.st.st_mode))
+            return dos_error::access_denied;
+    }
+    const int fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno_code();
+    out = FileHandle(fd);
+    return dos_error::none;
+}
+
+int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got) {
+    got = 0;
+    auto *bytes = static_cast<unsigned char *>(buffer);
+    while (got < count) {
+        const ssize_t n = ::read(file.fd(), bytes + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno_code();
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return dos_error::none;
+}
+
+int write_file(FileHandle &file, const void *buffer, std::size_t count) {
+    const auto *bytes = static_cast<const unsigned char *>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(file.fd(), bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EIO ? dos_error::disk_write_failed : errno_code();
+        }
+        if (n == 0)
+            return dos_error::disk_write_failed;
+        done += static_cast<std::size_t>(n);
+    }
+    return dos_error::none;
+}
+
+int seek_file(FileHandle &file, std::uint64_t byte_position) {
+    if (::lseek(file.fd(), static_cast<off_t>(byte_position), SEEK_SET) < 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+int file_size(FileHandle &file, std::uint64_t &size) {
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0)
+        return errno_code();
+    size = static_cast<std::uint64_t>(st.st_size);
+    return dos_error::none;
+}
+
+int sync_file(FileHandle &file) {
+    if (::fsync(file.fd()) != 0)
+        return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
+    return dos_error::none;
+}
+
+int close_file(FileHandle &file) {
+    const int fd = file.release();
+    if (fd >= 0 && ::close(fd) != 0)
+        return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dos_error::disk_write_failed
+                                                                  : errno_code();
+    return dos_error::none;
+}
+
+bool entry_exists(std::string_view name) {
+    const HostName where = resolve(name);
+    return where.error == dos_error::none && where.exists;
+}
+
+bool file_exists(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none || !where.exists)
+        return false;
+    const auto st = stat_of(where.host);
+    return st.ok && !S_ISDIR(st.st.st_mode);
+}
+
+int rename_file(std::string_view old_name, std::string_view new_name) {
+    const HostName from = resolve(old_name);
+    if (from.error != dos_error::none)
+        return from.error;
+    if (!from.exists)
+        return dos_error::file_not_found;
+    const HostName to = resolve(new_name);
+    if (to.error != dos_error::none)
+        return to.error;
+    if (to.exists)
+        return dos_error::access_denied;
+    if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
+        return dos_error::none;
+    if (errno == EEXIST)
+        return dos_error::access_denied;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno_code();
+    // A file system without no-replace renames: the existence test above has to serve.
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+int replace_file(std::string_view work_name, std::string_view target_name) {
+    const HostName from = resolve(work_name);
+    if (from.error != dos_error::none)
+        return from.error;
+    if (!from.exists)
+        return dos_error::file_not_found;
+    const HostName to = resolve(target_name);
+    if (to.error != dos_error::none)
+        return to.error;
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+int link_file(std::string_view existing_name, std::string_view new_name) {
+    const HostName from = resolve(existing_name);
+    if (from.error != dos_error::none)
+        return from.error;
+    if (!from.exists)
+        return dos_error::file_not_found;
+    const HostName to = resolve(new_name);
+    if (to.error != dos_error::none)
+        return to.error;
+    if (to.exists)
+        return dos_error::access_denied;
+    if (::link(from.host.c_str(), to.host.c_str()) != 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+int delete_file(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (!where.exists)
+        return dos_error::file_not_found;
+    const auto st = stat_of(where.host);
+    if (st.ok && S_ISDIR(st.st.st_mode))
+        return dos_error::access_denied;
+    if (::unlink(where.host.c_str()) != 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+// ---- Directories ---------------------------------------------------------------------------
+
+int make_directory(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (where.exists)
+        return dos_error::access_denied;
+    if (::mkdir(where.host.c_str(), 0777) != 0)
+        return errno == ENOENT ? dos_error::path_not_found : errno_code();
+    return dos_error::none;
+}
+
+int remove_directory(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (!where.exists)
+        return dos_error::path_not_found;
+    if (::rmdir(where.host.c_str()) != 0)
+        return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
+    return dos_error::none;
+}
+
+namespace {
+
+bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// Name and extension: the extension starts after the last dot.
+std::pair<std::string_view, std::string_view> split_extension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {name, {}};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool field_match(std::string_view mask, std::string_view field) {
+    std::size_t i = 0;
+    for (char m : mask) {
+        if (m == '*')
+            return true;
+        if (m == '?') {
+            if (i < field.size())
+                ++i; // past the field's end "?" matches the padding blank
+            continue;
+        }
+        if (i >= field.size() || upper(field[i]) != upper(m))
+            return false;
+        ++i;
+    }
+    return i == field.size();
+}
+
+} // namespace
+
+bool wildcard_match(std::string_view mask, std::string_view name) {
+    if (name == "." || name == "..")
+        return false;
+    const auto [mask_base, mask_ext] = split_extension(mask);
+    const auto [name_base, name_ext] = split_extension(name);
+    return field_match(mask_base, name_base) && field_match(mask_ext, name_ext);
+}
+
+std::vector<DirEntry> find_entries(std::string_view mask) {
+    std::string_view directory;
+    std::string_view pattern = mask;
+    const auto cut = mask.find_last_of("\\/:");
+    if (cut != std::string_view::npos) {
+        directory = mask.substr(0, cut + 1);
+        pattern = mask.substr(cut + 1);
+    }
+    std::vector<DirEntry> entries;
+    if (pattern.empty())
+        return entries;
+    const HostName where = resolve(directory.empty() ? std::string_view(".") : directory);
+    if (where.error != dos_error::none || !where.exists)
+        return entries;
+
+    if (!has_wildcard(pattern)) {
+        const auto found = find_component(where.host, upper(pattern));
+        if (!found)
+            return entries;
+        const auto st = stat_of(where.host / *found);
+        if (!st.ok)
+            return entries;
+        entries.push_back({*found, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
+        return entries;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(where.host, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry_name = it->path().filename().string();
+        if (!wildcard_match(pattern, entry_name))
+            continue;
+        const auto st = stat_of(it->path());
+        if (!st.ok)
+            continue;
+        entries.push_back(
+            {entry_name, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
+    }
+    return entries;
+}
+
+// ---- Drive space and file times ------------------------------------------------------------
+
+std::int64_t free_bytes(int drive_number) {
+    if (drive_number < 1 || drive_number > 26)
+        return -1;
+    const auto folder = drive_folder(static_cast<char>('A' + drive_number - 1));
+    if (!folder)
+        return -1;
+    struct statvfs vfs;
+    if (::statvfs(folder->c_str(), &vfs) != 0)
+        return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+int get_file_time(std::string_view name, FileTime &time) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (!where.exists)
+        return dos_error::file_not_found;
+    const auto st = stat_of(where.host);
+    if (!st.ok)
+        return errno_code();
+    time.seconds = st.st.st_mtim.tv_sec;
+    time.nanoseconds = st.st.st_mtim.tv_nsec;
+    return dos_error::none;
+}
+
+int set_file_time(std::string_view name, const FileTime &time) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none)
+        return where.error;
+    if (!where.exists)
+        return dos_error::file_not_found;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(time.seconds);
+    times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+    if (::utimensat(AT_FDCWD, where.host.c_str(), times, 0) != 0)
+        return errno_code();
+    return dos_error::none;
+}
+
+} // namespace torva::platform

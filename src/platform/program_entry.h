@@ -1,0 +1,19 @@
+// Start-up shared by the five programs: they work on the current directory and take no
+// arguments, so the command line only offers --help and --version.
+#pragma once
+
+#include <string_view>
+
+namespace torva::platform {
+
+struct ProgramInfo {
+    std::string_view name;    // "tgconv"
+    std::string_view version; // "1.2"
+    std::string_view summary; // one or more lines on what the program does
+};
+
+// Answers --help and --version (exit 0), refuses any other argument (exit 2) and a working
+// directory that lies on no DOS drive (exit 1); returns when the program may run.
+void start_program(int argc, char **argv, const ProgramInfo &info);
+
+} // namespace torva::platform
