@@ -122,6 +122,8 @@ DosPath expand(std::string_view name, const std::optional<CurrentDirectory> &cur
     if (name.size() >= 2 && name[1] == ':' && is_drive_letter(name[0])) {
         path.drive = upper(name[0]);
         name.remove_prefix(2);
+        if (name.empty())
+            return path; // a bare drive is its root
     }
     if (name.empty() || !is_separator(name.front())) {
         if (current && current->dos.drive == path.drive)

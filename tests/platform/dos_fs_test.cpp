@@ -1,0 +1,284 @@
+#include "platform/dos_fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_drive.h"
+
+namespace pf = torva::platform;
+namespace fs = std::filesystem;
+using torva::testing::TempDrive;
+
+namespace {
+
+std::vector<std::string> names_of(const std::vector<pf::DirEntry> &entries) {
+    std::vector<std::string> names;
+    for (const auto &e : entries)
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ScopedVariable {
+    ScopedVariable(const char *name, const std::string &value) : name_(name) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    const char *name_;
+};
+
+} // namespace
+
+TEST(current_directory, ReportedAsDosDoes) {
+    TempDrive drive;
+    EXPECT_EQ(pf::current_directory(), "C:\\BBS");
+    fs::create_directories(drive.home() / "Node1");
+    fs::current_path(drive.home() / "Node1");
+    EXPECT_EQ(pf::current_directory(), "C:\\BBS\\NODE1");
+    fs::current_path(drive.root());
+    EXPECT_EQ(pf::current_directory(), "C:\\");
+}
+
+TEST(current_directory, DeepestMappedDriveHoldsIt) {
+    TempDrive drive;
+    fs::create_directories(drive.home() / "data");
+    ScopedVariable d("TORVA_DRIVE_D", drive.home().string());
+    fs::current_path(drive.home() / "data");
+    EXPECT_EQ(pf::current_directory(), "D:\\DATA");
+}
+
+TEST(current_directory, WorkingDirectoryOnNoDrive) {
+    TempDrive drive;
+    fs::create_directories(drive.root() / "elsewhere");
+    ScopedVariable c("TORVA_DRIVE_C", (drive.root() / "BBS").string());
+    fs::current_path(drive.root() / "elsewhere");
+    EXPECT_FALSE(pf::current_directory().has_value());
+    EXPECT_NE(pf::unmapped_directory_message().find("TORVA_DRIVE_C"), std::string::npos);
+}
+
+TEST(current_directory, RootWhenNoMappingIsSet) {
+    TempDrive drive;
+    ::unsetenv("TORVA_DRIVE_C");
+    const fs::path cwd = fs::current_path();
+    std::string expected = "C:";
+    for (const auto &part : cwd.relative_path()) {
+        std::string name = part.string();
+        for (auto &c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        expected += "\\" + name;
+    }
+    EXPECT_EQ(pf::current_directory(), expected);
+}
+
+TEST(full_path, Expansion) {
+    TempDrive drive;
+    const std::pair<const char *, const char *> cases[] = {
+        {"gfiles", "C:\\BBS\\GFILES"},
+        {"GFILES\\", "C:\\BBS\\GFILES"},
+        {"gfiles/sub\\x.dat", "C:\\BBS\\GFILES\\SUB\\X.DAT"},
+        {".\\a\\.\\b", "C:\\BBS\\A\\B"},
+        {"..\\other", "C:\\OTHER"},
+        {"..\\..\\..\\up", "C:\\UP"},
+        {"\\msgs\\", "C:\\MSGS"},
+        {"c:\\bbs\\temp", "C:\\BBS\\TEMP"},
+        {"C:", "C:\\"},
+        {"d:", "D:\\"},
+        {"d:files", "D:\\FILES"},
+        {"", "C:\\BBS"},
+        {".", "C:\\BBS"},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(pf::full_path(name), expected) << name;
+}
+
+TEST(resolve, CaseInsensitiveLookupAndUpperCaseCreation) {
+    TempDrive drive;
+    fs::create_directory(drive.home() / "gfiles");
+    TempDrive::write(drive.home() / "gfiles" / "user.lst", "u");
+
+    const auto found = pf::resolve("C:\\BBS\\GFILES\\USER.LST");
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(found.host, drive.home() / "gfiles" / "user.lst");
+
+    pf::FileHandle file;
+    ASSERT_EQ(pf::create_file("Gfiles\\string.dat", file), 0);
+    ASSERT_EQ(pf::close_file(file), 0);
+    EXPECT_TRUE(fs::exists(drive.home() / "gfiles" / "STRING.DAT"));
+
+    for (const char *spelling : {"stuff.dat", "STUFF.DAT", "Stuff.Dat"}) {
+        ASSERT_EQ(pf::create_file(spelling, file), 0) << spelling;
+        ASSERT_EQ(pf::write_file(file, spelling, 9), 0);
+        ASSERT_EQ(pf::close_file(file), 0);
+    }
+    EXPECT_EQ(names_of(pf::find_entries("*.DAT")), std::vector<std::string>{"STUFF.DAT"});
+    EXPECT_EQ(TempDrive::read(drive.home() / "STUFF.DAT"), "Stuff.Dat");
+}
+
+TEST(resolve, ExactNameWinsThenFirstByteWise) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "fOO.dat", "lower");
+    TempDrive::write(drive.home() / "Foo.Dat", "mixed");
+    EXPECT_EQ(pf::resolve("foo.dat").host, drive.home() / "Foo.Dat");
+    TempDrive::write(drive.home() / "FOO.DAT", "upper");
+    EXPECT_EQ(pf::resolve("foo.dat").host, drive.home() / "FOO.DAT");
+}
+
+TEST(resolve, StartsFromTheWorkingDirectoryItself) {
+    // Two host folders that DOS cannot tell apart: the one the program runs in is the home.
+    TempDrive drive;
+    fs::create_directory(drive.root() / "bbs");
+    fs::current_path(drive.root() / "bbs");
+    ASSERT_EQ(pf::current_directory(), "C:\\BBS");
+    pf::FileHandle file;
+    ASSERT_EQ(pf::create_file("x.dat", file), 0);
+    EXPECT_TRUE(fs::exists(drive.root() / "bbs" / "X.DAT"));
+    EXPECT_FALSE(fs::exists(drive.root() / "BBS" / "X.DAT"));
+}
+
+TEST(resolve, MissingDirectoryOnTheWay) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "plain", "");
+    EXPECT_EQ(pf::resolve("NOPE\\X.DAT").error, pf::dos_error::path_not_found);
+    EXPECT_EQ(pf::resolve("plain\\X.DAT").error, pf::dos_error::path_not_found);
+    EXPECT_EQ(pf::resolve("Q:\\X.DAT").error, pf::dos_error::path_not_found);
+    const auto fresh = pf::resolve("new.dat");
+    EXPECT_EQ(fresh.error, 0);
+    EXPECT_FALSE(fresh.exists);
+    EXPECT_EQ(fresh.host, drive.home() / "NEW.DAT");
+}
+
+TEST(wildcard_match, DosRules) {
+    struct Case {
+        const char *mask;
+        const char *name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.DIR", "sysop.dir", true},   {"*.DIR", "MISC.DIR", true},   {"*.DIR", "DIR", false},
+        {"*.DIR", "a.dirx", false},     {"*", "TEST.EXE", false},      {"*", "TEST", true},
+        {"*.*", "TEST", true},          {"*.*", "TEST.EXE", true},     {"S?.DAT", "S.DAT", true},
+        {"S?.DAT", "ST.DAT", true},     {"S?.DAT", "STU.DAT", false},  {"A*B.X", "AZZ.X", true},
+        {"STUFF.DAT", "stuff.dat", true}, {"STUFF.DAT", "STUFF.DA", false},
+        {"*.ANS", "welcome.ans", true}, {"????????.???", "GFILES", true}, {"*.DIR", ".", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pf::wildcard_match(c.mask, c.name), c.matches) << c.mask << " ~ " << c.name;
+}
+
+TEST(find_entries, WildcardsWithoutRegardToCaseDirectoriesIncluded) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "sysop.dir", "");
+    TempDrive::write(drive.home() / "MISC.DIR", "");
+    TempDrive::write(drive.home() / "misc.txt", "");
+    fs::create_directory(drive.home() / "OLD.DIR");
+    const auto entries = pf::find_entries("*.DIR");
+    EXPECT_EQ(names_of(entries), (std::vector<std::string>{"MISC.DIR", "OLD.DIR", "sysop.dir"}));
+    for (const auto &e : entries)
+        EXPECT_EQ(e.is_directory, e.name == "OLD.DIR");
+    EXPECT_EQ(names_of(pf::find_entries("C:\\BBS\\misc.*")),
+              (std::vector<std::string>{"MISC.DIR", "misc.txt"}));
+    EXPECT_TRUE(pf::find_entries("*.MNU").empty());
+    EXPECT_TRUE(pf::find_entries("NOWHERE\\*.*").empty());
+    EXPECT_EQ(names_of(pf::find_entries("Sysop.Dir")), std::vector<std::string>{"sysop.dir"});
+}
+
+TEST(files, OpenErrorsCarryDosCodes) {
+    TempDrive drive;
+    fs::create_directory(drive.home() / "DIR");
+    pf::FileHandle file;
+    EXPECT_EQ(pf::open_file("missing.dat", pf::OpenMode::read_write, file), 2);
+    EXPECT_EQ(pf::open_file("NOPE\\missing.dat", pf::OpenMode::read_write, file), 3);
+    EXPECT_EQ(pf::open_file("DIR", pf::OpenMode::read_only, file), 5);
+    EXPECT_EQ(pf::create_file("DIR", file), 5);
+    EXPECT_EQ(pf::create_file("NOPE\\X.DAT", file), 3);
+    EXPECT_EQ(pf::delete_file("missing.dat"), 2);
+    if (::geteuid() != 0) {
+        TempDrive::write(drive.home() / "RO.DAT", "x");
+        fs::permissions(drive.home() / "RO.DAT", fs::perms::owner_read);
+        EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_write, file), 5);
+        EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_only, file), 0);
+    }
+}
+
+TEST(files, WriteTheDiskCannotTakeIs101) {
+    // /dev/full takes no byte: every write fails as on a full disk.
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDrive drive;
+    ScopedVariable d("TORVA_DRIVE_D", "/dev");
+    pf::FileHandle file;
+    ASSERT_EQ(pf::open_file("D:\\FULL", pf::OpenMode::read_write, file), 0);
+    EXPECT_EQ(pf::write_file(file, "abc", 3), 101);
+    EXPECT_EQ(pf::dos_code_from_errno(ENOSPC), 101);
+    EXPECT_EQ(pf::dos_code_from_errno(EDQUOT), 101);
+    EXPECT_EQ(pf::dos_code_from_errno(EFBIG), 101);
+    EXPECT_EQ(pf::dos_code_from_errno(EROFS), 5);
+    EXPECT_EQ(pf::dos_code_from_errno(ENOENT), 2);
+}
+
+TEST(rename_file, RefusesAnExistingNewName) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "status.dat", "old");
+    TempDrive::write(drive.home() / "STUFF.DAT", "keep");
+    EXPECT_EQ(pf::rename_file("STATUS.DAT", "stuff.dat"), 5);
+    EXPECT_EQ(TempDrive::read(drive.home() / "STUFF.DAT"), "keep");
+    EXPECT_EQ(pf::rename_file("GONE.DAT", "NEW.DAT"), 2);
+    EXPECT_EQ(pf::rename_file("STATUS.DAT", "NOPE\\NEW.DAT"), 3);
+    fs::remove(drive.home() / "STUFF.DAT");
+    EXPECT_EQ(pf::rename_file("STATUS.DAT", "stuff.dat"), 0);
+    EXPECT_EQ(TempDrive::read(drive.home() / "STUFF.DAT"), "old");
+    EXPECT_FALSE(fs::exists(drive.home() / "status.dat"));
+}
+
+TEST(replace_file, TakesTheOldNameWhateverItsCase) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "events.dat", "old");
+    TempDrive::write(drive.home() / "EVENTS.TMP", "new");
+    EXPECT_EQ(pf::replace_file("EVENTS.TMP", "EVENTS.DAT"), 0);
+    EXPECT_EQ(TempDrive::read(drive.home() / "events.dat"), "new");
+    EXPECT_FALSE(fs::exists(drive.home() / "EVENTS.TMP"));
+    EXPECT_EQ(pf::replace_file("EVENTS.TMP", "EVENTS.DAT"), 2);
+}
+
+TEST(link_file, KeepsTheOldFileUnderASecondName) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "USER.LST", "users");
+    fs::create_directory(drive.home() / "BACKUP");
+    EXPECT_EQ(pf::link_file("user.lst", "backup\\user.lst"), 0);
+    EXPECT_EQ(TempDrive::read(drive.home() / "BACKUP" / "USER.LST"), "users");
+    EXPECT_EQ(pf::link_file("user.lst", "backup\\user.lst"), 5);
+}
+
+TEST(directories, CreateAndRemoveOne) {
+    TempDrive drive;
+    EXPECT_EQ(pf::make_directory("GFILES"), 0);
+    EXPECT_TRUE(fs::is_directory(drive.home() / "GFILES"));
+    EXPECT_EQ(pf::make_directory("gfiles"), 5);
+    EXPECT_EQ(pf::make_directory("NEW\\GFILES"), 3);
+    TempDrive::write(drive.home() / "GFILES" / "X", "");
+    EXPECT_EQ(pf::remove_directory("GFILES"), 5);
+    fs::remove(drive.home() / "GFILES" / "X");
+    EXPECT_EQ(pf::remove_directory("gfiles\\"), 0);
+    EXPECT_EQ(pf::remove_directory("GFILES"), 3);
+    EXPECT_TRUE(pf::entry_exists("C:"));
+}
+
+TEST(free_bytes, OfTheDrivesHostFolder) {
+    TempDrive drive;
+    EXPECT_GT(pf::free_bytes(3), 0);
+    EXPECT_EQ(pf::free_bytes(4), -1); // D: is not mapped
+    EXPECT_EQ(pf::free_bytes(0), -1);
+}
+
+TEST(file_time, KeptToTheNanosecond) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "A.DAT", "a");
+    const pf::FileTime when{694'786'496, 123'456'789};
+    EXPECT_EQ(pf::set_file_time("a.dat", when), 0);
+    pf::FileTime read_back;
+    EXPECT_EQ(pf::get_file_time("A.DAT", read_back), 0);
+    EXPECT_EQ(read_back.seconds, when.seconds);
+    EXPECT_EQ(read_back.nanoseconds, when.nanoseconds);
+    EXPECT_EQ(pf::get_file_time("B.DAT", read_back), 2);
+}
