@@ -1,8 +1,8 @@
 // Declares a record from its field list once, so that the struct and the run-time description
 // of its fields (name, offset, width, encoding) cannot drift apart.
 //
-//   #define TORVA_NAME_INDEX_ENTRY(F) \
-//       F(user_name, Str<36>)      /*  0 */ \
+//   #define TORVA_NAME_INDEX_ENTRY(F)  (one F line per row, each continued with a backslash)
+//       F(user_name, Str<36>)      /*  0 */
 //       F(user_number, Int16)      /* 37 */
 //   TORVA_RECORD(NameIndexEntry, TORVA_NAME_INDEX_ENTRY)
 //
@@ -79,9 +79,9 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
 
 } // namespace torva::datafiles
 
-#define TORVA_DECLARE_FIELD(name, ...) __VA_ARGS__ name;
-#define TORVA_DESCRIBE_FIELD(name, ...)                                                           \
-    ::torva::datafiles::FieldInfo{#name, offsetof(Record_, name), sizeof(__VA_ARGS__),          \
+#define TORVA_DECLARE_FIELD(field_, ...) __VA_ARGS__ field_;
+#define TORVA_DESCRIBE_FIELD(field_, ...)                                                         \
+    ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),      \
                                   ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
 
 #define TORVA_RECORD(Name, FIELDS)                                                                \
