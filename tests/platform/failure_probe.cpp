@@ -1,0 +1,36 @@
+// A small program for the tests of the failure report and of program entry: it starts like the
+// real programs and then runs the record-file operation named by TORVA_PROBE (open, create-full,
+// read-past-end) on the file named by TORVA_PROBE_FILE.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "datafiles/record_file.h"
+#include "platform/exit_chain.h"
+#include "platform/program_entry.h"
+
+int main(int argc, char **argv) {
+    torva::platform::start_program(argc, argv,
+                                   {"probe", "0.1", "Runs one record-file operation for a test."});
+    const char *operation = std::getenv("TORVA_PROBE");
+    const char *name = std::getenv("TORVA_PROBE_FILE");
+    if (operation == nullptr || name == nullptr)
+        return 9;
+    using torva::datafiles::RecordFile;
+    const std::string op = operation;
+    if (op == "open") {
+        auto file = RecordFile::open(name, 10);
+        file.close();
+    } else if (op == "read-past-end") {
+        auto file = RecordFile::open(name, 10);
+        char record[10];
+        while (true)
+            file.read_next(record);
+    } else if (op == "write-full") {
+        auto file = RecordFile::open(name, 10);
+        const char record[10] = {};
+        file.write_next(record);
+        file.close();
+    }
+    torva::platform::end_program(0);
+}

@@ -1,0 +1,84 @@
+#include "platform/failure.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+#include "support/run_program.h"
+#include "support/temp_drive.h"
+
+using torva::testing::run_program;
+using torva::testing::TempDrive;
+
+TEST(runtime_error_line, ThreeDigitCode) {
+    EXPECT_EQ(torva::platform::runtime_error_line(2, "0001:00A0"), "Runtime error 002 at 0001:00A0.");
+    EXPECT_EQ(torva::platform::runtime_error_line(101, "0001:0000"), "Runtime error 101 at 0001:0000.");
+}
+
+TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
+    TempDrive drive;
+    std::filesystem::create_directory(drive.home() / "GFILES");
+    TempDrive::write(drive.home() / "GFILES" / "SHORT.DAT", std::string(25, 'x'));
+    struct Case {
+        const char *operation;
+        const char *file;
+        int code;
+        const char *description;
+    };
+    const Case cases[] = {
+        {"open", "GFILES\\STRING.DAT", 2, "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found"},
+        {"open", "NOPE\\STRING.DAT", 3, "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found"},
+        {"read-past-end", "gfiles\\short.dat", 100,
+         "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file"},
+    };
+    for (const auto &c : cases) {
+        const auto result = run_program(TORVA_FAILURE_PROBE, {}, {},
+                                        {std::string("TORVA_PROBE=") + c.operation,
+                                         std::string("TORVA_PROBE_FILE=") + c.file});
+        EXPECT_EQ(result.exit_code, c.code) << c.file;
+        char code_text[4];
+        std::snprintf(code_text, sizeof code_text, "%03d", c.code);
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(std::string("Runtime error ") + code_text +
+                                                           " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+            << result.out;
+        EXPECT_EQ(result.err, std::string(c.description) + "\n");
+    }
+}
+
+TEST(failure_report, WriteTheDiskCannotTake) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDrive drive;
+    const auto result = run_program(TORVA_FAILURE_PROBE, {}, {},
+                                    {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=D:\\FULL",
+                                     "TORVA_DRIVE_D=/dev"});
+    EXPECT_EQ(result.exit_code, 101);
+    EXPECT_EQ(result.out.substr(0, 18), "Runtime error 101 ");
+    EXPECT_EQ(result.err, "cannot write D:\\FULL: disk full or write failed\n");
+}
+
+TEST(program_entry, TakesNoArguments) {
+    TempDrive drive;
+    const auto refused = run_program(TORVA_FAILURE_PROBE, {"/srv/bbs"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find("takes no arguments"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+
+    const auto version = run_program(TORVA_FAILURE_PROBE, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "probe 0.1\n");
+
+    const auto help = run_program(TORVA_FAILURE_PROBE, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("Runs one record-file operation"), std::string::npos);
+}
+
+TEST(program_entry, StopsOnAWorkingDirectoryOnNoDrive) {
+    TempDrive drive;
+    std::filesystem::create_directory(drive.root() / "elsewhere");
+    std::filesystem::current_path(drive.root() / "elsewhere");
+    const auto result = run_program(TORVA_FAILURE_PROBE, {}, {},
+                                    {"TORVA_DRIVE_C=" + (drive.root() / "BBS").string(),
+                                     "TORVA_PROBE=open", "TORVA_PROBE_FILE=X"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("TORVA_DRIVE_C"), std::string::npos);
+}

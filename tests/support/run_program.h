@@ -1,0 +1,64 @@
+// Runs a program with an environment addition, input bytes on its standard input, and collects
+// its standard output, standard error and exit code.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace torva::testing {
+
+struct ProgramResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `arguments` and `environment` ("NAME=value") are passed as given; the program runs in the
+// current directory.
+inline ProgramResult run_program(const std::string &program, const std::vector<std::string> &arguments,
+                                 const std::string &input = {},
+                                 const std::vector<std::string> &environment = {}) {
+    char dir_pattern[] = "/tmp/torva-run-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(dir_pattern);
+    const auto in_path = dir / "in", out_path = dir / "out", err_path = dir / "err";
+    {
+        std::ofstream in(in_path, std::ios::binary);
+        in.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    ProgramResult result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(in_path.c_str(), "rb", stdin);
+        std::freopen(out_path.c_str(), "wb", stdout);
+        std::freopen(err_path.c_str(), "wb", stderr);
+        for (const auto &assignment : environment)
+            ::putenv(const_cast<char *>(assignment.c_str()));
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const auto &a : arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = slurp(out_path);
+    result.err = slurp(err_path);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return result;
+}
+
+} // namespace torva::testing
