@@ -4,7 +4,9 @@
 
 namespace torva::console {
 
-bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool is_leap_year(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 std::int16_t leading_number(std::string_view text) {
     std::size_t i = 0;
@@ -22,9 +24,9 @@ std::int16_t leading_number(std::string_view text) {
 }
 
 std::int16_t days_in_month(int month, int year) {
-    if (month < 1 || month > 12)
-        return 0;
-    const auto days = leading_number(month_lengths.substr(static_cast<std::size_t>(2 * month - 2), 2));
+    if (month < 1 || month > 12) return 0;
+    const auto days =
+        leading_number(month_lengths.substr(static_cast<std::size_t>(2 * month - 2), 2));
     return static_cast<std::int16_t>(days + ((month == 2 && is_leap_year(year)) ? 1 : 0));
 }
 
@@ -37,8 +39,7 @@ std::int16_t days_before_month(int month, int year) {
 
 namespace {
 std::string_view characters(std::string_view text, std::size_t first, std::size_t count) {
-    if (first > text.size())
-        return {};
+    if (first > text.size()) return {};
     return text.substr(first, count);
 }
 } // namespace
@@ -47,8 +48,7 @@ std::int16_t day_number_1985(std::string_view date) {
     const int month = leading_number(characters(date, 0, 2));
     const int day = leading_number(characters(date, 3, 2));
     const int year = 1900 + leading_number(characters(date, 6, 2));
-    if (year < 1985)
-        return 0;
+    if (year < 1985) return 0;
     int days = 0;
     for (int y = 1985; y < year; ++y)
         days += is_leap_year(y) ? 366 : 365;
@@ -57,10 +57,8 @@ std::int16_t day_number_1985(std::string_view date) {
 }
 
 std::string two_digits(std::string_view text) {
-    if (text.size() > 2)
-        return std::string(text.substr(text.size() - 2));
-    if (text.size() == 1)
-        return "0" + std::string(text);
+    if (text.size() > 2) return std::string(text.substr(text.size() - 2));
+    if (text.size() == 1) return "0" + std::string(text);
     return std::string(text);
 }
 

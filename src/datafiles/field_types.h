@@ -106,11 +106,13 @@ template <unsigned Lo, unsigned Hi> struct Set {
     }
     constexpr void insert(unsigned v) {
         if (v >= Lo && v <= Hi)
-            bytes[v / 8 - Lo / 8] = static_cast<std::uint8_t>(bytes[v / 8 - Lo / 8] | (1u << (v % 8)));
+            bytes[v / 8 - Lo / 8] =
+                static_cast<std::uint8_t>(bytes[v / 8 - Lo / 8] | (1u << (v % 8)));
     }
     constexpr void erase(unsigned v) {
         if (v >= Lo && v <= Hi)
-            bytes[v / 8 - Lo / 8] = static_cast<std::uint8_t>(bytes[v / 8 - Lo / 8] & ~(1u << (v % 8)));
+            bytes[v / 8 - Lo / 8] =
+                static_cast<std::uint8_t>(bytes[v / 8 - Lo / 8] & ~(1u << (v % 8)));
     }
     constexpr void insert_range(unsigned first, unsigned last) {
         for (unsigned v = first; v <= last; ++v)
@@ -132,8 +134,9 @@ template <typename T, std::size_t N> using Array = std::array<T, N>;
 
 // Every field type is its stored bytes and nothing else.
 template <typename T>
-inline constexpr bool is_field_type_v =
-    std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && alignof(T) == 1;
+inline constexpr bool
+    is_field_type_v = std::is_trivially_copyable_v<T> &&std::is_standard_layout_v<T> &&
+                      alignof(T) == 1;
 
 static_assert(sizeof(Int16) == 2 && sizeof(Word16) == 2 && sizeof(Int32) == 4);
 static_assert(sizeof(Bool) == 1 && sizeof(Attr) == 1);

@@ -68,7 +68,9 @@ template <typename T, std::size_t N> struct Encoding<std::array<T, N>> {
 // Records declared with TORVA_RECORD describe themselves; a record nested in another one
 // shows as its type name.
 template <typename Record>
-    requires requires { Record::record_name; }
+requires requires {
+    Record::record_name;
+}
 struct Encoding<Record> {
     static std::string name() { return Record::record_name; }
 };
@@ -80,18 +82,19 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
 } // namespace torva::datafiles
 
 #define TORVA_DECLARE_FIELD(field_, ...) __VA_ARGS__ field_;
-#define TORVA_DESCRIBE_FIELD(field_, ...)                                                         \
-    ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),      \
+#define TORVA_DESCRIBE_FIELD(field_, ...)                                                          \
+    ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),         \
                                   ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
 
-#define TORVA_RECORD(Name, FIELDS)                                                                \
-    struct Name {                                                                                 \
-        static constexpr const char *record_name = #Name;                                         \
-        FIELDS(TORVA_DECLARE_FIELD)                                                               \
-    };                                                                                            \
-    static_assert(::torva::datafiles::is_field_type_v<Name>);                                     \
+#define TORVA_RECORD(Name, FIELDS)                                                                 \
+    struct Name {                                                                                  \
+        static constexpr const char *record_name = #Name;                                          \
+        FIELDS(TORVA_DECLARE_FIELD)                                                                \
+    };                                                                                             \
+    static_assert(::torva::datafiles::is_field_type_v<Name>);                                      \
     inline const std::vector<::torva::datafiles::FieldInfo> &fields_of(std::type_identity<Name>) { \
-        using Record_ = Name;                                                                     \
-        static const std::vector<::torva::datafiles::FieldInfo> fields{FIELDS(TORVA_DESCRIBE_FIELD)}; \
-        return fields;                                                                            \
+        using Record_ = Name;                                                                      \
+        static const std::vector<::torva::datafiles::FieldInfo> fields{                            \
+            FIELDS(TORVA_DESCRIBE_FIELD)};                                                         \
+        return fields;                                                                             \
     }

@@ -1,9 +1,9 @@
 #include "datafiles/record_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/failure.h"
 
@@ -62,11 +62,9 @@ void RecordFile::drop_read_buffer() {
 }
 
 void RecordFile::flush_writes() {
-    if (write_buffer_.empty())
-        return;
+    if (write_buffer_.empty()) return;
     if (host_position_ != write_start_) {
-        if (const int code = pf::seek_file(file_, write_start_); code != 0)
-            fail("seek in", code);
+        if (const int code = pf::seek_file(file_, write_start_); code != 0) fail("seek in", code);
     }
     if (const int code = pf::write_file(file_, write_buffer_.data(), write_buffer_.size());
         code != 0)
@@ -76,18 +74,17 @@ void RecordFile::flush_writes() {
 }
 
 void RecordFile::read_next(void *record) {
-    if (!file_.is_open())
-        fail("read", pf::dos_error::access_denied);
+    if (!file_.is_open()) fail("read", pf::dos_error::access_denied);
     const std::uint64_t end_of_buffer = read_start_ + read_buffer_.size();
-    if (read_buffer_.empty() || position_ < read_start_ || position_ + record_size_ > end_of_buffer) {
+    if (read_buffer_.empty() || position_ < read_start_ ||
+        position_ + record_size_ > end_of_buffer) {
         // Refill from the record's position with as many whole records as fit a block; what
         // is still waiting to be written goes first, so the host has the current bytes.
         flush_writes();
         const std::size_t records = std::max<std::size_t>(1, block_bytes / record_size_);
         read_buffer_.resize(records * record_size_);
         if (host_position_ != position_) {
-            if (const int code = pf::seek_file(file_, position_); code != 0)
-                fail("seek in", code);
+            if (const int code = pf::seek_file(file_, position_); code != 0) fail("seek in", code);
         }
         std::size_t got = 0;
         if (const int code = pf::read_file(file_, read_buffer_.data(), read_buffer_.size(), got);
@@ -105,12 +102,9 @@ void RecordFile::read_next(void *record) {
 }
 
 void RecordFile::write_next(const void *record) {
-    if (!file_.is_open())
-        fail("write", pf::dos_error::access_denied);
-    if (!write_buffer_.empty() && write_start_ + write_buffer_.size() != position_)
-        flush_writes();
-    if (write_buffer_.empty())
-        write_start_ = position_;
+    if (!file_.is_open()) fail("write", pf::dos_error::access_denied);
+    if (!write_buffer_.empty() && write_start_ + write_buffer_.size() != position_) flush_writes();
+    if (write_buffer_.empty()) write_start_ = position_;
     // Buffered reads stay true to what was written: a record read, changed and written back
     // in place costs no extra system call.
     const auto *bytes = static_cast<const std::uint8_t *>(record);
@@ -124,51 +118,42 @@ void RecordFile::write_next(const void *record) {
     write_buffer_.insert(write_buffer_.end(), bytes, bytes + record_size_);
     position_ += record_size_;
     known_size_ = std::max(known_size_, position_);
-    if (write_buffer_.size() >= block_bytes)
-        flush_writes();
+    if (write_buffer_.size() >= block_bytes) flush_writes();
 }
 
 void RecordFile::seek(std::uint64_t record_number) {
-    if (!file_.is_open())
-        fail("seek in", pf::dos_error::access_denied);
+    if (!file_.is_open()) fail("seek in", pf::dos_error::access_denied);
     const std::uint64_t target = record_number * record_size_;
     // DOS refuses a seek past the end of the file.
     if (target > known_size_) {
         flush_writes();
         std::uint64_t size = 0;
-        if (const int code = pf::file_size(file_, size); code != 0)
-            fail("seek in", code);
+        if (const int code = pf::file_size(file_, size); code != 0) fail("seek in", code);
         known_size_ = size;
-        if (target > known_size_)
-            fail("seek in", pf::dos_error::read_past_end);
+        if (target > known_size_) fail("seek in", pf::dos_error::read_past_end);
     }
     position_ = target;
 }
 
 std::uint64_t RecordFile::count() {
-    if (!file_.is_open())
-        fail("count the records of", pf::dos_error::access_denied);
+    if (!file_.is_open()) fail("count the records of", pf::dos_error::access_denied);
     flush_writes();
     std::uint64_t size = 0;
-    if (const int code = pf::file_size(file_, size); code != 0)
-        fail("read the size of", code);
+    if (const int code = pf::file_size(file_, size); code != 0) fail("read the size of", code);
     known_size_ = size;
     return size / record_size_;
 }
 
 void RecordFile::sync() {
     flush_writes();
-    if (const int code = pf::sync_file(file_); code != 0)
-        fail("write", code);
+    if (const int code = pf::sync_file(file_); code != 0) fail("write", code);
 }
 
 void RecordFile::close() {
-    if (!file_.is_open())
-        return;
+    if (!file_.is_open()) return;
     flush_writes();
     drop_read_buffer();
-    if (const int code = pf::close_file(file_); code != 0)
-        fail("close", code);
+    if (const int code = pf::close_file(file_); code != 0) fail("close", code);
 }
 
 void rename_file(std::string_view old_name, std::string_view new_name) {
@@ -181,6 +166,8 @@ void delete_file(std::string_view name) {
         pf::fail_file_operation("delete", name, code);
 }
 
-bool file_exists(std::string_view name) { return pf::file_exists(name); }
+bool file_exists(std::string_view name) {
+    return pf::file_exists(name);
+}
 
 } // namespace torva::datafiles

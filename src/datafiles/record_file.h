@@ -65,8 +65,8 @@ private:
     std::string name_;
     std::size_t record_size_ = 1;
     platform::FileHandle file_;
-    std::uint64_t position_ = 0; // byte position of the next record
-    std::uint64_t host_position_ = 0; // where the host's file offset stands
+    std::uint64_t position_ = 0;            // byte position of the next record
+    std::uint64_t host_position_ = 0;       // where the host's file offset stands
     std::vector<std::uint8_t> read_buffer_; // bytes from read_start_
     std::uint64_t read_start_ = 0;
     std::vector<std::uint8_t> write_buffer_; // bytes from write_start_

@@ -9,8 +9,7 @@ std::optional<ClockReading> fixed_reading;
 }
 
 ClockReading clock_now() {
-    if (fixed_reading)
-        return *fixed_reading;
+    if (fixed_reading) return *fixed_reading;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -18,7 +17,11 @@ ClockReading clock_now() {
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void set_fixed_clock(const ClockReading &reading) { fixed_reading = reading; }
-void clear_fixed_clock() { fixed_reading.reset(); }
+void set_fixed_clock(const ClockReading &reading) {
+    fixed_reading = reading;
+}
+void clear_fixed_clock() {
+    fixed_reading.reset();
+}
 
 } // namespace torva::platform

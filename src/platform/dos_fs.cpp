@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -24,24 +26,26 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_drive_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::vector<std::string> split_components(std::string_view path) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : path) {
         if (is_separator(c)) {
-            if (!part.empty())
-                parts.push_back(part);
+            if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
             part += c;
         }
     }
-    if (!part.empty())
-        parts.push_back(part);
+    if (!part.empty()) parts.push_back(part);
     return parts;
 }
 
@@ -54,8 +58,7 @@ struct DosPath {
 std::string to_text(const DosPath &path) {
     std::string text{path.drive, ':', '\\'};
     for (std::size_t i = 0; i < path.components.size(); ++i) {
-        if (i > 0)
-            text += '\\';
+        if (i > 0) text += '\\';
         text += path.components[i];
     }
     return text;
@@ -66,16 +69,13 @@ bool host_path_within(const fs::path &inner, const fs::path &outer,
                       std::vector<std::string> &rest) {
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o) {
-        if (o->empty())
-            continue; // a trailing separator of the folder
-        if (i == inner.end() || *i != *o)
-            return false;
+        if (o->empty()) continue; // a trailing separator of the folder
+        if (i == inner.end() || *i != *o) return false;
         ++i;
     }
     rest.clear();
     for (; i != inner.end(); ++i)
-        if (!i->empty())
-            rest.push_back(i->string());
+        if (!i->empty()) rest.push_back(i->string());
     return true;
 }
 
@@ -88,21 +88,17 @@ struct CurrentDirectory {
 std::optional<CurrentDirectory> current_directory_parts() {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
-    if (ec)
-        return std::nullopt;
+    if (ec) return std::nullopt;
     std::optional<CurrentDirectory> best;
     std::size_t best_depth = 0;
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = drive_folder(drive);
-        if (!folder)
-            continue;
+        if (!folder) continue;
         std::error_code canonical_ec;
         const fs::path canonical = fs::weakly_canonical(*folder, canonical_ec);
-        if (canonical_ec)
-            continue;
+        if (canonical_ec) continue;
         std::vector<std::string> rest;
-        if (!host_path_within(cwd, canonical, rest))
-            continue;
+        if (!host_path_within(cwd, canonical, rest)) continue;
         const std::size_t depth =
             static_cast<std::size_t>(std::distance(canonical.begin(), canonical.end()));
         if (!best || depth > best_depth) {
@@ -122,19 +118,15 @@ DosPath expand(std::string_view name, const std::optional<CurrentDirectory> &cur
     if (name.size() >= 2 && name[1] == ':' && is_drive_letter(name[0])) {
         path.drive = upper(name[0]);
         name.remove_prefix(2);
-        if (name.empty())
-            return path; // a bare drive is its root
+        if (name.empty()) return path; // a bare drive is its root
     }
     if (name.empty() || !is_separator(name.front())) {
-        if (current && current->dos.drive == path.drive)
-            path.components = current->dos.components;
+        if (current && current->dos.drive == path.drive) path.components = current->dos.components;
     }
     for (const auto &part : split_components(name)) {
-        if (part == ".")
-            continue;
+        if (part == ".") continue;
         if (part == "..") {
-            if (!path.components.empty())
-                path.components.pop_back();
+            if (!path.components.empty()) path.components.pop_back();
             continue;
         }
         path.components.push_back(upper(part));
@@ -146,18 +138,18 @@ DosPath expand(std::string_view name, const std::optional<CurrentDirectory> &cur
 // then the first name byte-wise that equals it without regard to case.
 std::optional<std::string> find_component(const fs::path &directory, const std::string &component) {
     std::error_code ec;
-    if (fs::exists(directory / component, ec))
-        return component;
+    if (fs::exists(directory / component, ec)) return component;
     std::optional<std::string> found;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string host_name = it->path().filename().string();
-        if (upper(host_name) == component && (!found || host_name < *found))
-            found = host_name;
+        if (upper(host_name) == component && (!found || host_name < *found)) found = host_name;
     }
     return found;
 }
 
-int errno_code() { return dos_code_from_errno(errno); }
+int errno_code() {
+    return dos_code_from_errno(errno);
+}
 
 struct stat_result {
     bool ok;
@@ -213,8 +205,7 @@ std::string describe_dos_error(int code) {
 // ---- Drives and path expansion -------------------------------------------------------------
 
 std::optional<fs::path> drive_folder(char drive) {
-    if (!is_drive_letter(drive))
-        return std::nullopt;
+    if (!is_drive_letter(drive)) return std::nullopt;
     const char letter = upper(drive);
     const std::string variable = std::string("TORVA_DRIVE_") + letter;
     if (const char *value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
@@ -222,15 +213,13 @@ std::optional<fs::path> drive_folder(char drive) {
         const fs::path absolute = fs::absolute(value, ec);
         return ec ? fs::path(value) : absolute;
     }
-    if (letter == 'C')
-        return fs::path("/");
+    if (letter == 'C') return fs::path("/");
     return std::nullopt;
 }
 
 std::optional<std::string> current_directory() {
     const auto current = current_directory_parts();
-    if (!current)
-        return std::nullopt;
+    if (!current) return std::nullopt;
     return to_text(current->dos);
 }
 
@@ -243,7 +232,9 @@ std::string unmapped_directory_message() {
            cwd.parent_path().string() + " (TORVA_DRIVE_A to TORVA_DRIVE_Z name the drives).";
 }
 
-std::string full_path(std::string_view name) { return to_text(expand(name, current_directory_parts())); }
+std::string full_path(std::string_view name) {
+    return to_text(expand(name, current_directory_parts()));
+}
 
 HostName resolve(std::string_view name) {
     const auto current = current_directory_parts();
@@ -260,26 +251,22 @@ HostName resolve(std::string_view name) {
         first = cur.size();
     } else {
         const auto folder = drive_folder(path.drive);
-        if (!folder)
-            return {{}, false, dos_error::path_not_found};
+        if (!folder) return {{}, false, dos_error::path_not_found};
         host = *folder;
     }
 
     if (first == path.components.size()) {
         const auto st = stat_of(host);
-        if (!st.ok || !S_ISDIR(st.st.st_mode))
-            return {host, false, dos_error::path_not_found};
+        if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
         return {host, true, dos_error::none};
     }
     for (std::size_t i = first; i < path.components.size(); ++i) {
         const bool last = i + 1 == path.components.size();
         const auto st = stat_of(host);
-        if (!st.ok || !S_ISDIR(st.st.st_mode))
-            return {host, false, dos_error::path_not_found};
+        if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
         const auto found = find_component(host, path.components[i]);
         if (!found) {
-            if (!last)
-                return {host / path.components[i], false, dos_error::path_not_found};
+            if (!last) return {host / path.components[i], false, dos_error::path_not_found};
             return {host / path.components[i], false, dos_error::none};
         }
         host /= *found;
@@ -291,47 +278,38 @@ HostName resolve(std::string_view name) {
 
 FileHandle &FileHandle::operator=(FileHandle &&other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = other.release();
     }
     return *this;
 }
 
 FileHandle::~FileHandle() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (!where.exists)
-        return dos_error::file_not_found;
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
-    if (st.ok && S_ISDIR(st.st.st_mode))
-        return dos_error::access_denied;
+    if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(where.host.c_str(), flags);
-    if (fd < 0)
-        return errno_code();
+    if (fd < 0) return errno_code();
     out = FileHandle(fd);
     return dos_error::none;
 }
 
 int create_file(std::string_view name, FileHandle &out) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
+    if (where.error != dos_error::none) return where.error;
     if (where.exists) {
         const auto st = stat_of(where.host);
-        if (st.ok && S_ISDIR(st.st.st_mode))
-            return dos_error::access_denied;
+        if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     }
     const int fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno_code();
+    if (fd < 0) return errno_code();
     out = FileHandle(fd);
     return dos_error::none;
 }
@@ -342,12 +320,10 @@ int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &go
     while (got < count) {
         const ssize_t n = ::read(file.fd(), bytes + got, count - got);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno_code();
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     return dos_error::none;
@@ -359,27 +335,23 @@ int write_file(FileHandle &file, const void *buffer, std::size_t count) {
     while (done < count) {
         const ssize_t n = ::write(file.fd(), bytes + done, count - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno == EIO ? dos_error::disk_write_failed : errno_code();
         }
-        if (n == 0)
-            return dos_error::disk_write_failed;
+        if (n == 0) return dos_error::disk_write_failed;
         done += static_cast<std::size_t>(n);
     }
     return dos_error::none;
 }
 
 int seek_file(FileHandle &file, std::uint64_t byte_position) {
-    if (::lseek(file.fd(), static_cast<off_t>(byte_position), SEEK_SET) < 0)
-        return errno_code();
+    if (::lseek(file.fd(), static_cast<off_t>(byte_position), SEEK_SET) < 0) return errno_code();
     return dos_error::none;
 }
 
 int file_size(FileHandle &file, std::uint64_t &size) {
     struct stat st;
-    if (::fstat(file.fd(), &st) != 0)
-        return errno_code();
+    if (::fstat(file.fd(), &st) != 0) return errno_code();
     size = static_cast<std::uint64_t>(st.st_size);
     return dos_error::none;
 }
@@ -405,76 +377,55 @@ bool entry_exists(std::string_view name) {
 
 bool file_exists(std::string_view name) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none || !where.exists)
-        return false;
+    if (where.error != dos_error::none || !where.exists) return false;
     const auto st = stat_of(where.host);
     return st.ok && !S_ISDIR(st.st.st_mode);
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
     const HostName from = resolve(old_name);
-    if (from.error != dos_error::none)
-        return from.error;
-    if (!from.exists)
-        return dos_error::file_not_found;
+    if (from.error != dos_error::none) return from.error;
+    if (!from.exists) return dos_error::file_not_found;
     const HostName to = resolve(new_name);
-    if (to.error != dos_error::none)
-        return to.error;
-    if (to.exists)
-        return dos_error::access_denied;
+    if (to.error != dos_error::none) return to.error;
+    if (to.exists) return dos_error::access_denied;
     if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
         return dos_error::none;
-    if (errno == EEXIST)
-        return dos_error::access_denied;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno_code();
+    if (errno == EEXIST) return dos_error::access_denied;
+    if (errno != EINVAL && errno != ENOSYS) return errno_code();
     // A file system without no-replace renames: the existence test above has to serve.
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0)
-        return errno_code();
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
     return dos_error::none;
 }
 
 int replace_file(std::string_view work_name, std::string_view target_name) {
     const HostName from = resolve(work_name);
-    if (from.error != dos_error::none)
-        return from.error;
-    if (!from.exists)
-        return dos_error::file_not_found;
+    if (from.error != dos_error::none) return from.error;
+    if (!from.exists) return dos_error::file_not_found;
     const HostName to = resolve(target_name);
-    if (to.error != dos_error::none)
-        return to.error;
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0)
-        return errno_code();
+    if (to.error != dos_error::none) return to.error;
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
     return dos_error::none;
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
     const HostName from = resolve(existing_name);
-    if (from.error != dos_error::none)
-        return from.error;
-    if (!from.exists)
-        return dos_error::file_not_found;
+    if (from.error != dos_error::none) return from.error;
+    if (!from.exists) return dos_error::file_not_found;
     const HostName to = resolve(new_name);
-    if (to.error != dos_error::none)
-        return to.error;
-    if (to.exists)
-        return dos_error::access_denied;
-    if (::link(from.host.c_str(), to.host.c_str()) != 0)
-        return errno_code();
+    if (to.error != dos_error::none) return to.error;
+    if (to.exists) return dos_error::access_denied;
+    if (::link(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
     return dos_error::none;
 }
 
 int delete_file(std::string_view name) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (!where.exists)
-        return dos_error::file_not_found;
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
-    if (st.ok && S_ISDIR(st.st.st_mode))
-        return dos_error::access_denied;
-    if (::unlink(where.host.c_str()) != 0)
-        return errno_code();
+    if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+    if (::unlink(where.host.c_str()) != 0) return errno_code();
     return dos_error::none;
 }
 
@@ -482,10 +433,8 @@ int delete_file(std::string_view name) {
 
 int make_directory(std::string_view name) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (where.exists)
-        return dos_error::access_denied;
+    if (where.error != dos_error::none) return where.error;
+    if (where.exists) return dos_error::access_denied;
     if (::mkdir(where.host.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     return dos_error::none;
@@ -493,10 +442,8 @@ int make_directory(std::string_view name) {
 
 int remove_directory(std::string_view name) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (!where.exists)
-        return dos_error::path_not_found;
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::path_not_found;
     if (::rmdir(where.host.c_str()) != 0)
         return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
     return dos_error::none;
@@ -504,28 +451,26 @@ int remove_directory(std::string_view name) {
 
 namespace {
 
-bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
 // Name and extension: the extension starts after the last dot.
 std::pair<std::string_view, std::string_view> split_extension(std::string_view name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return {name, {}};
+    if (dot == std::string_view::npos) return {name, {}};
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 bool field_match(std::string_view mask, std::string_view field) {
     std::size_t i = 0;
     for (char m : mask) {
-        if (m == '*')
-            return true;
+        if (m == '*') return true;
         if (m == '?') {
-            if (i < field.size())
-                ++i; // past the field's end "?" matches the padding blank
+            if (i < field.size()) ++i; // past the field's end "?" matches the padding blank
             continue;
         }
-        if (i >= field.size() || upper(field[i]) != upper(m))
-            return false;
+        if (i >= field.size() || upper(field[i]) != upper(m)) return false;
         ++i;
     }
     return i == field.size();
@@ -534,8 +479,7 @@ bool field_match(std::string_view mask, std::string_view field) {
 } // namespace
 
 bool wildcard_match(std::string_view mask, std::string_view name) {
-    if (name == "." || name == "..")
-        return false;
+    if (name == "." || name == "..") return false;
     const auto [mask_base, mask_ext] = split_extension(mask);
     const auto [name_base, name_ext] = split_extension(name);
     return field_match(mask_base, name_base) && field_match(mask_ext, name_ext);
@@ -550,30 +494,25 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
         pattern = mask.substr(cut + 1);
     }
     std::vector<DirEntry> entries;
-    if (pattern.empty())
-        return entries;
+    if (pattern.empty()) return entries;
     const HostName where = resolve(directory.empty() ? std::string_view(".") : directory);
-    if (where.error != dos_error::none || !where.exists)
-        return entries;
+    if (where.error != dos_error::none || !where.exists) return entries;
 
     if (!has_wildcard(pattern)) {
         const auto found = find_component(where.host, upper(pattern));
-        if (!found)
-            return entries;
+        if (!found) return entries;
         const auto st = stat_of(where.host / *found);
-        if (!st.ok)
-            return entries;
-        entries.push_back({*found, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
+        if (!st.ok) return entries;
+        entries.push_back(
+            {*found, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
         return entries;
     }
     std::error_code ec;
     for (fs::directory_iterator it(where.host, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry_name = it->path().filename().string();
-        if (!wildcard_match(pattern, entry_name))
-            continue;
+        if (!wildcard_match(pattern, entry_name)) continue;
         const auto st = stat_of(it->path());
-        if (!st.ok)
-            continue;
+        if (!st.ok) continue;
         entries.push_back(
             {entry_name, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
     }
@@ -583,26 +522,20 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
 // ---- Drive space and file times ------------------------------------------------------------
 
 std::int64_t free_bytes(int drive_number) {
-    if (drive_number < 1 || drive_number > 26)
-        return -1;
+    if (drive_number < 1 || drive_number > 26) return -1;
     const auto folder = drive_folder(static_cast<char>('A' + drive_number - 1));
-    if (!folder)
-        return -1;
+    if (!folder) return -1;
     struct statvfs vfs;
-    if (::statvfs(folder->c_str(), &vfs) != 0)
-        return -1;
+    if (::statvfs(folder->c_str(), &vfs) != 0) return -1;
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 int get_file_time(std::string_view name, FileTime &time) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (!where.exists)
-        return dos_error::file_not_found;
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
-    if (!st.ok)
-        return errno_code();
+    if (!st.ok) return errno_code();
     time.seconds = st.st.st_mtim.tv_sec;
     time.nanoseconds = st.st.st_mtim.tv_nsec;
     return dos_error::none;
@@ -610,17 +543,14 @@ int get_file_time(std::string_view name, FileTime &time) {
 
 int set_file_time(std::string_view name, const FileTime &time) {
     const HostName where = resolve(name);
-    if (where.error != dos_error::none)
-        return where.error;
-    if (!where.exists)
-        return dos_error::file_not_found;
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(time.seconds);
     times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-    if (::utimensat(AT_FDCWD, where.host.c_str(), times, 0) != 0)
-        return errno_code();
+    if (::utimensat(AT_FDCWD, where.host.c_str(), times, 0) != 0) return errno_code();
     return dos_error::none;
 }
 

@@ -104,11 +104,12 @@ int sync_file(FileHandle &file); // to the disk, before a work file replaces a d
 int close_file(FileHandle &file);
 
 // Whole-file operations.
-bool file_exists(std::string_view name); // an existing entry that is not a directory
+bool file_exists(std::string_view name);  // an existing entry that is not a directory
 bool entry_exists(std::string_view name); // any directory entry, directories included
-int rename_file(std::string_view old_name, std::string_view new_name); // 5 when new exists
+int rename_file(std::string_view old_name, std::string_view new_name);      // 5 when new exists
 int replace_file(std::string_view work_name, std::string_view target_name); // atomic rename over
-int link_file(std::string_view existing_name, std::string_view new_name); // hard link, 5 when new exists
+int link_file(std::string_view existing_name,
+              std::string_view new_name); // hard link, 5 when new exists
 int delete_file(std::string_view name);
 
 // ---- Directories ---------------------------------------------------------------------------

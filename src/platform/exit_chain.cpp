@@ -30,7 +30,9 @@ ExitProc &exit_proc() {
     return chain_head;
 }
 
-int exit_code() { return ending_code; }
+int exit_code() {
+    return ending_code;
+}
 
 void end_program(int code) {
     ending_code = code;

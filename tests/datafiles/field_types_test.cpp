@@ -21,7 +21,7 @@ TEST(Str, LengthByteAndCapacity) {
 
     std::uint8_t raw[11] = {0, 'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U'};
     EXPECT_EQ(from_bytes<Str<10>>(raw).str(), ""); // length 0 whatever the other bytes hold
-    raw[0] = 200; // above the capacity: reads as the capacity
+    raw[0] = 200;                                  // above the capacity: reads as the capacity
     EXPECT_EQ(from_bytes<Str<10>>(raw).str(), "JUNKJUNKJU");
 }
 
@@ -71,15 +71,15 @@ TEST(Set, BitsOfTheLetterSet) {
 namespace sample {
 using namespace torva::datafiles;
 #define TORVA_SAMPLE_RECORD(F)                                                                     \
-    F(flag, Byte)              /*  0 */                                                            \
-    F(title, Str<30>)          /*  1 */                                                            \
-    F(letters, Set<65, 90>)    /* 32 */                                                            \
-    F(table, Array<Int16, 3>)  /* 36 */                                                            \
-    F(when, DateText)          /* 42 */
+    F(flag, Byte)             /*  0 */                                                             \
+    F(title, Str<30>)         /*  1 */                                                             \
+    F(letters, Set<65, 90>)   /* 32 */                                                             \
+    F(table, Array<Int16, 3>) /* 36 */                                                             \
+    F(when, DateText)         /* 42 */
 TORVA_RECORD(SampleRecord, TORVA_SAMPLE_RECORD)
 #define TORVA_OUTER_RECORD(F)                                                                      \
-    F(count, Int32)                  /* 0 */                                                       \
-    F(rows, Array<SampleRecord, 2>)  /* 4 */
+    F(count, Int32)                 /* 0 */                                                        \
+    F(rows, Array<SampleRecord, 2>) /* 4 */
 TORVA_RECORD(OuterRecord, TORVA_OUTER_RECORD)
 } // namespace sample
 

@@ -56,9 +56,9 @@ TEST(RecordFile, MatchesAPlainModelUnderMixedReadsWritesAndSeeks) {
             for (auto &b : record)
                 b = static_cast<std::uint8_t>(random());
             file.write_next(record.data());
-            if (position == records)
-                model.resize(model.size() + size);
-            std::copy(record.begin(), record.end(), model.begin() + static_cast<long>(position * size));
+            if (position == records) model.resize(model.size() + size);
+            std::copy(record.begin(), record.end(),
+                      model.begin() + static_cast<long>(position * size));
             ++position;
             break;
         }
@@ -99,7 +99,8 @@ TEST(RecordFileDeathTest, FailuresEndTheProgramWithTheirCode) {
             file.read_next(record);
             file.read_next(record); // the 5-byte tail is not a record
         },
-        ::testing::ExitedWithCode(100), "cannot read C:\\\\BBS\\\\SHORT.DAT: read past end of file");
+        ::testing::ExitedWithCode(100),
+        "cannot read C:\\\\BBS\\\\SHORT.DAT: read past end of file");
     EXPECT_EXIT(RecordFile::create("NOPE\\X.DAT", 10), ::testing::ExitedWithCode(3),
                 "cannot create C:\\\\BBS\\\\NOPE\\\\X.DAT: path not found");
     EXPECT_EXIT(

@@ -155,12 +155,23 @@ TEST(wildcard_match, DosRules) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.DIR", "sysop.dir", true},   {"*.DIR", "MISC.DIR", true},   {"*.DIR", "DIR", false},
-        {"*.DIR", "a.dirx", false},     {"*", "TEST.EXE", false},      {"*", "TEST", true},
-        {"*.*", "TEST", true},          {"*.*", "TEST.EXE", true},     {"S?.DAT", "S.DAT", true},
-        {"S?.DAT", "ST.DAT", true},     {"S?.DAT", "STU.DAT", false},  {"A*B.X", "AZZ.X", true},
-        {"STUFF.DAT", "stuff.dat", true}, {"STUFF.DAT", "STUFF.DA", false},
-        {"*.ANS", "welcome.ans", true}, {"????????.???", "GFILES", true}, {"*.DIR", ".", false},
+        {"*.DIR", "sysop.dir", true},
+        {"*.DIR", "MISC.DIR", true},
+        {"*.DIR", "DIR", false},
+        {"*.DIR", "a.dirx", false},
+        {"*", "TEST.EXE", false},
+        {"*", "TEST", true},
+        {"*.*", "TEST", true},
+        {"*.*", "TEST.EXE", true},
+        {"S?.DAT", "S.DAT", true},
+        {"S?.DAT", "ST.DAT", true},
+        {"S?.DAT", "STU.DAT", false},
+        {"A*B.X", "AZZ.X", true},
+        {"STUFF.DAT", "stuff.dat", true},
+        {"STUFF.DAT", "STUFF.DA", false},
+        {"*.ANS", "welcome.ans", true},
+        {"????????.???", "GFILES", true},
+        {"*.DIR", ".", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pf::wildcard_match(c.mask, c.name), c.matches) << c.mask << " ~ " << c.name;
@@ -203,8 +214,7 @@ TEST(files, OpenErrorsCarryDosCodes) {
 
 TEST(files, WriteTheDiskCannotTakeIs101) {
     // /dev/full takes no byte: every write fails as on a full disk.
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDrive drive;
     ScopedVariable d("TORVA_DRIVE_D", "/dev");
     pf::FileHandle file;

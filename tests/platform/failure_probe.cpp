@@ -14,8 +14,7 @@ int main(int argc, char **argv) {
                                    {"probe", "0.1", "Runs one record-file operation for a test."});
     const char *operation = std::getenv("TORVA_PROBE");
     const char *name = std::getenv("TORVA_PROBE_FILE");
-    if (operation == nullptr || name == nullptr)
-        return 9;
+    if (operation == nullptr || name == nullptr) return 9;
     using torva::datafiles::RecordFile;
     const std::string op = operation;
     if (op == "open") {

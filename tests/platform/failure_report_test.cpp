@@ -10,8 +10,10 @@ using torva::testing::run_program;
 using torva::testing::TempDrive;
 
 TEST(runtime_error_line, ThreeDigitCode) {
-    EXPECT_EQ(torva::platform::runtime_error_line(2, "0001:00A0"), "Runtime error 002 at 0001:00A0.");
-    EXPECT_EQ(torva::platform::runtime_error_line(101, "0001:0000"), "Runtime error 101 at 0001:0000.");
+    EXPECT_EQ(torva::platform::runtime_error_line(2, "0001:00A0"),
+              "Runtime error 002 at 0001:00A0.");
+    EXPECT_EQ(torva::platform::runtime_error_line(101, "0001:0000"),
+              "Runtime error 101 at 0001:0000.");
 }
 
 TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
@@ -25,32 +27,33 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
         const char *description;
     };
     const Case cases[] = {
-        {"open", "GFILES\\STRING.DAT", 2, "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found"},
+        {"open", "GFILES\\STRING.DAT", 2,
+         "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found"},
         {"open", "NOPE\\STRING.DAT", 3, "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found"},
         {"read-past-end", "gfiles\\short.dat", 100,
          "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file"},
     };
     for (const auto &c : cases) {
-        const auto result = run_program(TORVA_FAILURE_PROBE, {}, {},
-                                        {std::string("TORVA_PROBE=") + c.operation,
-                                         std::string("TORVA_PROBE_FILE=") + c.file});
+        const auto result = run_program(
+            TORVA_FAILURE_PROBE, {}, {},
+            {std::string("TORVA_PROBE=") + c.operation, std::string("TORVA_PROBE_FILE=") + c.file});
         EXPECT_EQ(result.exit_code, c.code) << c.file;
         char code_text[4];
         std::snprintf(code_text, sizeof code_text, "%03d", c.code);
-        EXPECT_TRUE(std::regex_match(result.out, std::regex(std::string("Runtime error ") + code_text +
-                                                           " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        EXPECT_TRUE(
+            std::regex_match(result.out, std::regex(std::string("Runtime error ") + code_text +
+                                                    " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
             << result.out;
         EXPECT_EQ(result.err, std::string(c.description) + "\n");
     }
 }
 
 TEST(failure_report, WriteTheDiskCannotTake) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDrive drive;
-    const auto result = run_program(TORVA_FAILURE_PROBE, {}, {},
-                                    {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=D:\\FULL",
-                                     "TORVA_DRIVE_D=/dev"});
+    const auto result =
+        run_program(TORVA_FAILURE_PROBE, {}, {},
+                    {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=D:\\FULL", "TORVA_DRIVE_D=/dev"});
     EXPECT_EQ(result.exit_code, 101);
     EXPECT_EQ(result.out.substr(0, 18), "Runtime error 101 ");
     EXPECT_EQ(result.err, "cannot write D:\\FULL: disk full or write failed\n");

@@ -26,7 +26,8 @@ inline std::string slurp(const std::filesystem::path &path) {
 
 // `arguments` and `environment` ("NAME=value") are passed as given; the program runs in the
 // current directory.
-inline ProgramResult run_program(const std::string &program, const std::vector<std::string> &arguments,
+inline ProgramResult run_program(const std::string &program,
+                                 const std::vector<std::string> &arguments,
                                  const std::string &input = {},
                                  const std::vector<std::string> &environment = {}) {
     char dir_pattern[] = "/tmp/torva-run-XXXXXX";

@@ -17,12 +17,10 @@ class TempDrive {
 public:
     explicit TempDrive(const std::string &home = "BBS") {
         std::string pattern = (std::filesystem::temp_directory_path() / "torva-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         root_ = pattern;
         previous_ = std::filesystem::current_path();
-        if (const char *old = std::getenv("TORVA_DRIVE_C"))
-            previous_mapping_ = old;
+        if (const char *old = std::getenv("TORVA_DRIVE_C")) previous_mapping_ = old;
         ::setenv("TORVA_DRIVE_C", root_.c_str(), 1);
         home_ = home.empty() ? root_ : root_ / home;
         std::filesystem::create_directories(home_);
