@@ -98,7 +98,9 @@ bool row_has_text(int row, int from, int to) {
     return false;
 }
 
-void emit(std::string_view text) { dev().out += text; }
+void emit(std::string_view text) {
+    dev().out += text;
+}
 
 // A transcript row: the glyphs of columns from..to, without trailing blanks.
 void emit_row(int row, int from, int to) {
@@ -198,8 +200,12 @@ void put_on_screen(std::uint8_t c) {
     case 8:
         if (d.x > d.wx1) --d.x;
         return;
-    case 13: d.x = d.wx1; return;
-    case 10: line_feed(); return;
+    case 13:
+        d.x = d.wx1;
+        return;
+    case 10:
+        line_feed();
+        return;
     default:
         cell(d.x, d.y) = {c, d.attr.byte};
         if (++d.x > d.wx2) {
@@ -211,7 +217,8 @@ void put_on_screen(std::uint8_t c) {
 
 void end_plain_line() {
     Device &d = dev();
-    emit(pf::cp437_to_utf8(std::string_view(d.line).substr(std::min(d.line_written, d.line.size()))));
+    emit(pf::cp437_to_utf8(
+        std::string_view(d.line).substr(std::min(d.line_written, d.line.size()))));
     emit("\n");
     d.line.clear();
     d.line_written = 0;
@@ -290,7 +297,8 @@ void finish_output() {
         d.out += "\x1b[0m";
         if (d.x > 1) d.out += "\r\n";
         break;
-    default: break;
+    default:
+        break;
     }
     send_out();
 }
@@ -393,7 +401,8 @@ std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_re
             else if (!wait)
                 return std::nullopt;
             break;
-        case pf::InputStatus::interrupted: break;
+        case pf::InputStatus::interrupted:
+            break;
         case pf::InputStatus::end:
             if (d.input == Input::terminal && d.decoder.pending()) {
                 d.decoder.time_out(d.keys);
@@ -417,7 +426,8 @@ std::string edit_line(std::size_t max_length) {
             continue;
         }
         if (k == pf::key_backspace || k == pf::key_escape) {
-            const std::size_t erase = k == pf::key_escape ? text.size() : std::min<std::size_t>(1, text.size());
+            const std::size_t erase =
+                k == pf::key_escape ? text.size() : std::min<std::size_t>(1, text.size());
             for (std::size_t i = 0; i < erase; ++i)
                 write("\b \b");
             text.resize(text.size() - erase);
@@ -462,8 +472,8 @@ void start_screen_console() {
             std::fprintf(stderr,
                          "%s needs a terminal of at least %d columns and %d rows; this one has "
                          "%d columns and %d rows. Enlarge the window and start it again.\n",
-                         program_invocation_short_name, screen_width, screen_height,
-                         size->columns, size->rows);
+                         program_invocation_short_name, screen_width, screen_height, size->columns,
+                         size->rows);
             std::fflush(stderr);
             pf::end_program(1);
         }
@@ -471,7 +481,9 @@ void start_screen_console() {
     start_real(Output::terminal_screen, Output::transcript);
 }
 
-void start_line_console() { start_real(Output::terminal_line, Output::plain_line); }
+void start_line_console() {
+    start_real(Output::terminal_line, Output::plain_line);
+}
 
 void clear_screen() {
     check_signals();
@@ -530,14 +542,19 @@ void set_window(int x1, int y1, int x2, int y2) {
     if (!line_mode()) flush();
 }
 
-int window_width() { return line_mode() ? screen_width : dev().wx2 - dev().wx1 + 1; }
+int window_width() {
+    return line_mode() ? screen_width : dev().wx2 - dev().wx1 + 1;
+}
 
-int window_height() { return line_mode() ? screen_height : dev().wy2 - dev().wy1 + 1; }
+int window_height() {
+    return line_mode() ? screen_height : dev().wy2 - dev().wy1 + 1;
+}
 
 void text_colour(int colour) {
     Device &d = dev();
     const auto c = static_cast<unsigned>(colour) & 0xFFu;
-    d.attr.byte = static_cast<std::uint8_t>((d.attr.byte & 0x70u) | (c & 0x0Fu) | (c > 15 ? 0x80u : 0u));
+    d.attr.byte =
+        static_cast<std::uint8_t>((d.attr.byte & 0x70u) | (c & 0x0Fu) | (c > 15 ? 0x80u : 0u));
 }
 
 void text_background(int colour) {
@@ -546,9 +563,13 @@ void text_background(int colour) {
     d.attr.byte = static_cast<std::uint8_t>((d.attr.byte & 0x8Fu) | (c << 4));
 }
 
-Attr text_attr() { return dev().attr; }
+Attr text_attr() {
+    return dev().attr;
+}
 
-void set_text_attr(Attr attr) { dev().attr = attr; }
+void set_text_attr(Attr attr) {
+    dev().attr = attr;
+}
 
 void write(std::string_view text) {
     check_signals();
@@ -600,9 +621,13 @@ void start_test_console(std::string_view keys, TestOutput output) {
     dev().script = keys;
 }
 
-void add_test_keys(std::string_view keys) { dev().script += keys; }
+void add_test_keys(std::string_view keys) {
+    dev().script += keys;
+}
 
-std::size_t test_keys_left() { return dev().script.size() - dev().script_at + dev().keys.size(); }
+std::size_t test_keys_left() {
+    return dev().script.size() - dev().script_at + dev().keys.size();
+}
 
 Cell screen_cell(int column, int row) {
     const auto &c = cell(std::clamp(column, 1, screen_width), std::clamp(row, 1, screen_height));
@@ -616,13 +641,17 @@ std::string screen_row(int row) {
     return text;
 }
 
-int bell_count() { return dev().bells; }
+int bell_count() {
+    return dev().bells;
+}
 
 std::string test_output() {
     send_out();
     return dev().captured;
 }
 
-void end_test_console() { finish_output(); }
+void end_test_console() {
+    finish_output();
+}
 
 } // namespace torva::console

@@ -21,12 +21,18 @@ bool in_list(const std::string &list, std::uint8_t k) {
 }
 
 // typable_chars: codes 32 to 255.
-bool typable(std::uint8_t k) { return k >= 32; }
+bool typable(std::uint8_t k) {
+    return k >= 32;
+}
 
 // word_delimiters: blank, "." and "\".
-bool word_delimiter(char c) { return c == ' ' || c == '.' || c == '\\'; }
+bool word_delimiter(char c) {
+    return c == ' ' || c == '.' || c == '\\';
+}
 
-datafiles::Attr colours(int fg, int bg) { return {static_cast<std::uint8_t>(fg + 16 * bg)}; }
+datafiles::Attr colours(int fg, int bg) {
+    return {static_cast<std::uint8_t>(fg + 16 * bg)};
+}
 
 struct Edit {
     std::string &text;
@@ -73,9 +79,7 @@ struct Edit {
         if (!result) result = std::move(final_text);
     }
 
-    void finish_by_exit_key() {
-        finish(edit_options.edit_keep_on_exit_key ? trimmed() : entry);
-    }
+    void finish_by_exit_key() { finish(edit_options.edit_keep_on_exit_key ? trimmed() : entry); }
 
     void end_by_extended_key(std::uint8_t scan) {
         edit_options.edit_ended_vertical = true;
@@ -123,7 +127,9 @@ struct Edit {
         case keys::scan_right:
             if (cursor <= width) ++cursor;
             break;
-        case keys::scan_home: cursor = 1; break;
+        case keys::scan_home:
+            cursor = 1;
+            break;
         case keys::scan_end: {
             int p = width;
             while (p >= 2 && at(p - 1) == ' ')
@@ -132,7 +138,9 @@ struct Edit {
             cursor = at(p) == ' ' ? p : width + 1;
             break;
         }
-        case keys::scan_insert: insert_mode = !insert_mode; break;
+        case keys::scan_insert:
+            insert_mode = !insert_mode;
+            break;
         case keys::scan_delete:
             if (cursor <= width) {
                 for (int i = cursor; i < width; ++i)
@@ -160,7 +168,8 @@ struct Edit {
         case keys::scan_ctrl_end:
             if (cursor <= width) blank(cursor, width);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -232,7 +241,9 @@ void run_edit(int start_x, int start_y, std::string &text, int width) {
 
 } // namespace
 
-void edit_field(std::string &text, int width) { run_edit(where_x(), where_y(), text, width); }
+void edit_field(std::string &text, int width) {
+    run_edit(where_x(), where_y(), text, width);
+}
 
 void edit_field_at(int column, int row, std::string &text, int width) {
     run_edit(column, row, text, width);

@@ -17,9 +17,9 @@ struct EditOptions {
     int edit_normal_bg = 0;
     int edit_active_fg = 0; // colours while editing
     int edit_active_bg = 0;
-    bool edit_restrict_keys = false;    // one edit: ordinary keys outside the three lists are ignored
-    bool edit_exit_vertical = false;    // Up and Down end the edit
-    bool edit_exit_ext_list = false;    // with edit_exit_vertical: edit_ext_exit_keys end it
+    bool edit_restrict_keys = false; // one edit: ordinary keys outside the three lists are ignored
+    bool edit_exit_vertical = false; // Up and Down end the edit
+    bool edit_exit_ext_list = false; // with edit_exit_vertical: edit_ext_exit_keys end it
     bool edit_keep_on_exit_key = false; // an exit key keeps the edited text instead of undoing
     bool edit_hook_enabled = false;     // one edit: edit_hook_keys go to edit_hook
     bool edit_exit_key_list = false;    // one edit: edit_exit_keys end the edit

@@ -11,8 +11,8 @@ namespace torva::console {
 
 // Set by the module's port-opening code, which TVSETUP does not contain.
 struct SerialPortState {
-    bool fossil_active = false; // a port open through the FOSSIL driver
-    bool uart_active = false;   // a port driven directly on the UART
+    bool fossil_active = false;   // a port open through the FOSSIL driver
+    bool uart_active = false;     // a port driven directly on the UART
     std::uint8_t fossil_port = 0; // 0 = COM1
     std::uint16_t first_register_port = 0;
     std::uint8_t first_register_value = 0; // what the register held before

@@ -23,16 +23,24 @@ std::uint8_t port_read(std::uint16_t port) {
     return 0;
 }
 
-void disable_interrupts() { calls().push_back({PortIoCall::Kind::disable_interrupts, 0, 0, {}}); }
+void disable_interrupts() {
+    calls().push_back({PortIoCall::Kind::disable_interrupts, 0, 0, {}});
+}
 
-void enable_interrupts() { calls().push_back({PortIoCall::Kind::enable_interrupts, 0, 0, {}}); }
+void enable_interrupts() {
+    calls().push_back({PortIoCall::Kind::enable_interrupts, 0, 0, {}});
+}
 
 void set_interrupt_vector(std::uint8_t number, FarAddress handler) {
     calls().push_back({PortIoCall::Kind::set_vector, number, 0, handler});
 }
 
-const std::vector<PortIoCall> &port_io_calls() { return calls(); }
+const std::vector<PortIoCall> &port_io_calls() {
+    return calls();
+}
 
-void clear_port_io_calls() { calls().clear(); }
+void clear_port_io_calls() {
+    calls().clear();
+}
 
 } // namespace torva::platform

@@ -80,13 +80,19 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
-void on_redraw(int) { redraw_requested = 1; }
+void on_redraw(int) {
+    redraw_requested = 1;
+}
 
 } // namespace
 
-bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool stdin_is_terminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
 
 std::optional<TerminalSize> terminal_size() {
     winsize size{};
@@ -136,7 +142,9 @@ void install_signal_handlers() {
     ::sigaction(SIGPIPE, &action, nullptr);
 }
 
-int pending_end_signal() { return end_signal; }
+int pending_end_signal() {
+    return end_signal;
+}
 
 bool take_redraw_request() {
     if (redraw_requested == 0) return false;
@@ -151,13 +159,16 @@ InputByte read_input_byte(int timeout_ms) {
     if (ready < 0) return {errno == EINTR ? InputStatus::interrupted : InputStatus::end, 0};
     if (ready == 0) return {InputStatus::timeout, 0};
     const ssize_t n = ::read(STDIN_FILENO, input_buffer, sizeof input_buffer);
-    if (n < 0) return {errno == EINTR || errno == EAGAIN ? InputStatus::interrupted : InputStatus::end, 0};
+    if (n < 0)
+        return {errno == EINTR || errno == EAGAIN ? InputStatus::interrupted : InputStatus::end, 0};
     if (n == 0) return {InputStatus::end, 0};
     input_start = 1;
     input_end = static_cast<std::size_t>(n);
     return {InputStatus::byte, input_buffer[0]};
 }
 
-void write_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void write_output(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 } // namespace torva::platform

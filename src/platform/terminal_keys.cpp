@@ -30,36 +30,58 @@ std::vector<int> numbers_of(const std::string &parameters) {
 
 // xterm's modifier parameter is 1 + (1 shift, 2 alt, 4 ctrl); the PC keyboard has own scan
 // codes only for the Ctrl forms, the others read as the plain key.
-bool with_ctrl(int modifier) { return modifier >= 2 && ((modifier - 1) & 4) != 0; }
+bool with_ctrl(int modifier) {
+    return modifier >= 2 && ((modifier - 1) & 4) != 0;
+}
 
 std::uint8_t ctrl_form(std::uint8_t scan) {
     switch (scan) {
-    case scan_left: return scan_ctrl_left;
-    case scan_right: return scan_ctrl_right;
-    case scan_end: return scan_ctrl_end;
-    case scan_home: return scan_ctrl_home;
-    case scan_page_up: return scan_ctrl_page_up;
-    case scan_page_down: return scan_ctrl_page_down;
-    case scan_up: return scan_ctrl_up;
-    case scan_down: return scan_ctrl_down;
-    default: return scan;
+    case scan_left:
+        return scan_ctrl_left;
+    case scan_right:
+        return scan_ctrl_right;
+    case scan_end:
+        return scan_ctrl_end;
+    case scan_home:
+        return scan_ctrl_home;
+    case scan_page_up:
+        return scan_ctrl_page_up;
+    case scan_page_down:
+        return scan_ctrl_page_down;
+    case scan_up:
+        return scan_ctrl_up;
+    case scan_down:
+        return scan_ctrl_down;
+    default:
+        return scan;
     }
 }
 
 // The scan code of a cursor or function key named by its final letter (CSI or SS3 form).
 std::uint8_t scan_of_letter(std::uint8_t letter) {
     switch (letter) {
-    case 'A': return scan_up;
-    case 'B': return scan_down;
-    case 'C': return scan_right;
-    case 'D': return scan_left;
-    case 'H': return scan_home;
-    case 'F': return scan_end;
-    case 'P': return scan_f1;
-    case 'Q': return scan_f2;
-    case 'R': return scan_f3;
-    case 'S': return scan_f4;
-    default: return 0;
+    case 'A':
+        return scan_up;
+    case 'B':
+        return scan_down;
+    case 'C':
+        return scan_right;
+    case 'D':
+        return scan_left;
+    case 'H':
+        return scan_home;
+    case 'F':
+        return scan_end;
+    case 'P':
+        return scan_f1;
+    case 'Q':
+        return scan_f2;
+    case 'R':
+        return scan_f3;
+    case 'S':
+        return scan_f4;
+    default:
+        return 0;
     }
 }
 
@@ -67,24 +89,41 @@ std::uint8_t scan_of_letter(std::uint8_t letter) {
 std::uint8_t scan_of_tilde(int n) {
     switch (n) {
     case 1:
-    case 7: return scan_home;
-    case 2: return scan_insert;
-    case 3: return scan_delete;
+    case 7:
+        return scan_home;
+    case 2:
+        return scan_insert;
+    case 3:
+        return scan_delete;
     case 4:
-    case 8: return scan_end;
-    case 5: return scan_page_up;
-    case 6: return scan_page_down;
-    case 11: return scan_f1;
-    case 12: return scan_f2;
-    case 13: return scan_f3;
-    case 14: return scan_f4;
-    case 15: return scan_f5;
-    case 17: return scan_f6;
-    case 18: return scan_f7;
-    case 19: return scan_f8;
-    case 20: return scan_f9;
-    case 21: return scan_f10;
-    default: return 0;
+    case 8:
+        return scan_end;
+    case 5:
+        return scan_page_up;
+    case 6:
+        return scan_page_down;
+    case 11:
+        return scan_f1;
+    case 12:
+        return scan_f2;
+    case 13:
+        return scan_f3;
+    case 14:
+        return scan_f4;
+    case 15:
+        return scan_f5;
+    case 17:
+        return scan_f6;
+    case 18:
+        return scan_f7;
+    case 19:
+        return scan_f8;
+    case 20:
+        return scan_f9;
+    case 21:
+        return scan_f10;
+    default:
+        return 0;
     }
 }
 
@@ -153,7 +192,8 @@ void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
         return;
     case State::linux_function:
         state_ = State::ground;
-        if (byte >= 'A' && byte <= 'E') extended(keys, static_cast<std::uint8_t>(scan_f1 + (byte - 'A')));
+        if (byte >= 'A' && byte <= 'E')
+            extended(keys, static_cast<std::uint8_t>(scan_f1 + (byte - 'A')));
         return;
     case State::utf8:
         if ((byte & 0xC0) != 0x80) {
@@ -165,7 +205,8 @@ void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
         if (--continuation_left_ == 0) {
             state_ = State::ground;
             if (code_point_ >= minimum_ && code_point_ <= 0x10FFFF) {
-                if (const auto code = cp437_from_unicode(code_point_)) keys += static_cast<char>(*code);
+                if (const auto code = cp437_from_unicode(code_point_))
+                    keys += static_cast<char>(*code);
             }
         }
         return;
@@ -211,12 +252,23 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte, std::string &keys) {
         return;
     }
     switch (final_byte) {
-    case 'j': keys += '*'; return;
-    case 'k': keys += '+'; return;
-    case 'm': keys += '-'; return;
-    case 'n': keys += '.'; return;
-    case 'o': keys += '/'; return;
-    default: break;
+    case 'j':
+        keys += '*';
+        return;
+    case 'k':
+        keys += '+';
+        return;
+    case 'm':
+        keys += '-';
+        return;
+    case 'n':
+        keys += '.';
+        return;
+    case 'o':
+        keys += '/';
+        return;
+    default:
+        break;
     }
     const std::uint8_t scan = scan_of_letter(final_byte);
     if (scan == 0) return;

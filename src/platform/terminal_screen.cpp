@@ -9,7 +9,9 @@ std::uint16_t packed(const PcCell &cell) {
     return static_cast<std::uint16_t>(cell.character | (cell.attribute << 8));
 }
 
-void append_number(std::string &out, int n) { out += std::to_string(n); }
+void append_number(std::string &out, int n) {
+    out += std::to_string(n);
+}
 
 void move_cursor(std::string &out, int column, int row) {
     out += "\x1b[";
@@ -24,7 +26,9 @@ int foreground_code(unsigned attribute) {
     return (fg >= 8 ? 90 : 30) + ansi_colour(fg);
 }
 
-int background_code(unsigned attribute) { return 40 + ansi_colour((attribute >> 4) & 0x07u); }
+int background_code(unsigned attribute) {
+    return 40 + ansi_colour((attribute >> 4) & 0x07u);
+}
 
 } // namespace
 
@@ -93,7 +97,8 @@ void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
                  int cursor_row, std::string &out) {
     for (int row = 1; row <= pc_screen_rows; ++row) {
         for (int column = 1; column <= pc_screen_columns; ++column) {
-            const std::size_t at = static_cast<std::size_t>((row - 1) * pc_screen_columns + column - 1);
+            const std::size_t at =
+                static_cast<std::size_t>((row - 1) * pc_screen_columns + column - 1);
             const std::uint16_t wanted = packed(screen[at]);
             if (picture.cells[at] == wanted) continue;
             if (picture.cursor_row != row || picture.cursor_column != column)

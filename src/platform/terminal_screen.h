@@ -25,7 +25,7 @@ using PcScreen = std::array<PcCell, pc_screen_columns * pc_screen_rows>;
 struct TerminalPicture {
     static constexpr std::uint16_t unknown = 0xFFFF;
     std::array<std::uint16_t, pc_screen_columns * pc_screen_rows> cells; // character | attr << 8
-    int pen = -1;        // the attribute the terminal writes with; -1 when not known
+    int pen = -1;          // the attribute the terminal writes with; -1 when not known
     int cursor_column = 0; // 0 when not known
     int cursor_row = 0;
 
