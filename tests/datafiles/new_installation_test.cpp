@@ -410,7 +410,8 @@ TEST_P(NewInstallationFile, FailedCreateKeepsTheOlderFile) {
     const NewFileCase &c = GetParam();
     plant_old_file(c.dos_name, 10);
     std::filesystem::create_directory(home() / work_name());
-    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(5), "cannot create");
+    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(5),
+                std::string("cannot create C:\\\\BBS\\\\") + c.dos_name);
     EXPECT_EQ(file(c.dos_name), std::string(10, '\xFF'));
 }
 
@@ -418,15 +419,18 @@ TEST_P(NewInstallationFile, FailedWriteKeepsTheOlderFile) {
     const NewFileCase &c = GetParam();
     plant_old_file(c.dos_name, 10);
     std::filesystem::create_symlink("/dev/full", home() / work_name());
-    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(101), "cannot write");
+    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(101),
+                std::string("cannot write C:\\\\BBS\\\\") + c.dos_name);
     EXPECT_EQ(file(c.dos_name), std::string(10, '\xFF'));
+    EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";
 }
 
 TEST_P(NewInstallationFile, FailedRenameEndsTheProgram) {
     const NewFileCase &c = GetParam();
     std::filesystem::remove(home() / c.dos_name);
     std::filesystem::create_directory(home() / c.dos_name);
-    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(5), "cannot rename");
+    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(5), "cannot replace");
+    EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, NewInstallationFile, ::testing::ValuesIn(new_files),
