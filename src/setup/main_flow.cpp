@@ -80,8 +80,7 @@ char read_menu_choice() {
     console::write_line();
     console::write("Choice: ");
     for (;;) {
-        while (!console::key_pressed()) {
-        }
+        // read_key waits for the key itself; polling key_pressed first would only spin.
         const char key = console::read_key();
         if (key == 0) {
             console::read_key();
@@ -95,13 +94,15 @@ char read_menu_choice() {
     }
 }
 
-// Whether the home directory already holds an installation: a STUFF.DAT that opens for
-// reading and writing. One that cannot be opened counts as absent.
+// Whether the home directory already holds an installation. A STUFF.DAT that is there but
+// cannot be opened (read-only, say) counts as well: it would be replaced all the same.
 bool installation_exists() {
     platform::FileHandle file;
-    if (platform::open_file("stuff.dat", platform::OpenMode::read_write, file) != 0) return false;
-    platform::close_file(file);
-    return true;
+    if (platform::open_file("stuff.dat", platform::OpenMode::read_write, file) == 0) {
+        platform::close_file(file);
+        return true;
+    }
+    return platform::file_exists("stuff.dat");
 }
 
 void confirm_overwrite() {

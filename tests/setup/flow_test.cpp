@@ -252,3 +252,19 @@ TEST_F(FullDestination, WholeDriveFailsTheCheckBeforeCopying) {
 
 } // namespace
 } // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+TEST_F(Flow, ReadOnlyStuffDatStillGetsTheWarning) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens a read-only file for writing all the same";
+    TempDrive::write(home("STUFF.DAT"), "read-only installation");
+    fs::permissions(home("STUFF.DAT"), fs::perms::owner_read);
+    run("2n");
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_TRUE(contains(result.out, "WARNING!!"));
+    EXPECT_EQ(TempDrive::read(home("STUFF.DAT")), "read-only installation");
+}
+
+} // namespace
+} // namespace torva::testing
