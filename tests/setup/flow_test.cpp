@@ -198,9 +198,22 @@ TEST_F(Flow, ExistingFileNamedAsADirectoryCountsAsThere) {
 }
 
 TEST_F(Flow, UnmappedDriveCannotBeMade) {
-    run("1" + with_gfiles("Q:\\GFILES"));
+    for (const std::string typed : {"Q:\\GFILES", "Q:\\"}) {
+        SCOPED_TRACE(typed);
+        run("1" + with_gfiles(typed));
+        EXPECT_EQ(result.exit_code, 1) << result.out;
+        const std::string shown = typed == "Q:\\" ? "Q:\\" : "Q:\\GFILES";
+        EXPECT_GE(find_line(lines, "Error creating directory \"" + shown + "\""), 0) << result.out;
+        EXPECT_FALSE(fs::exists(home("STUFF.DAT")));
+    }
+}
+
+TEST_F(Flow, TempSubTreeThatCannotBeMadeStopsTheRun) {
+    TempDrive::write(home("TEMP"), "a file where the TEMP directory should be");
+    run("1" + accept_all_paths());
     EXPECT_EQ(result.exit_code, 1) << result.out;
-    EXPECT_GE(find_line(lines, "Error creating directory \"Q:\\GFILES\""), 0) << result.out;
+    EXPECT_GE(find_line(lines, "Creating TEMP 1, 2, and 3 file paths"), 0) << result.out;
+    EXPECT_GE(find_line(lines, "Error creating directory \"C:\\BBS\\TEMP\\1\""), 0) << result.out;
     EXPECT_FALSE(fs::exists(home("STUFF.DAT")));
 }
 
