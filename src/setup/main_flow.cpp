@@ -81,7 +81,7 @@ char read_menu_choice() {
     console::write("Choice: ");
     for (;;) {
         // read_key waits for the key itself; polling key_pressed first would only spin.
-        const char key = console::read_key();
+        const auto key = static_cast<char>(console::read_key());
         if (key == 0) {
             console::read_key();
             continue;
@@ -142,7 +142,7 @@ void ask_paths(PathTable &table) {
 } // namespace
 
 int run_setup() {
-    auto &options = console::edit_options();
+    auto &options = console::edit_options;
     options.edit_normal_fg = 11;
     options.edit_normal_bg = 0;
     options.edit_active_fg = 15;
