@@ -1,0 +1,27 @@
+#include "datafiles/new_data_file.h"
+
+#include "platform/dos_fs.h"
+#include "platform/failure.h"
+
+namespace torva::datafiles {
+
+std::string work_file_name(std::string_view name) {
+    const std::size_t separator = name.find_last_of("\\/:");
+    const std::size_t base_start = separator == std::string_view::npos ? 0 : separator + 1;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < base_start) dot = name.size();
+    return std::string(name.substr(0, dot)) + ".$$$";
+}
+
+NewDataFile::NewDataFile(std::string_view name, std::size_t record_size)
+    : name_(name), work_name_(work_file_name(name)),
+      file_(RecordFile::create(work_name_, record_size)) {}
+
+void NewDataFile::commit() {
+    file_.sync();
+    file_.close();
+    if (const int code = platform::replace_file(work_name_, name_); code != 0)
+        platform::fail_file_operation("rename", work_name_, code);
+}
+
+} // namespace torva::datafiles

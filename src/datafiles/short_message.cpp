@@ -1,0 +1,26 @@
+#include "datafiles/short_message.h"
+
+#include <string>
+
+#include "console/dates.h"
+#include "datafiles/new_data_file.h"
+
+namespace torva::datafiles {
+
+ShortMessage new_short_message(std::string_view today, std::string_view now) {
+    auto m = zeroed<ShortMessage>();
+    m.message_text =
+        "Torva system initialized on " + std::string(today) + " at " + std::string(now) + ".";
+    m.word_value_1 = 1;
+    return m;
+}
+
+void write_short_message() {
+    const std::string today = console::date_text_now();
+    const std::string now = console::time_text_now();
+    NewDataFile file("shortmsg.dat", sizeof(ShortMessage));
+    file.write(new_short_message(today, now));
+    file.commit();
+}
+
+} // namespace torva::datafiles
