@@ -245,9 +245,9 @@ void convert_modem_dat(Backup &backup) {
         line_console::write_line("<Note: Will Load Old MODEM.DAT>");
         node = line_console::read_line(255);
         if (valid_node_text(node)) break;
-        line_console::write_line("\"" + node + "\" cannot name MODEM" + node +
-                                 ".DAT: a node number has at most 3 letters or digits, "
-                                 "without \\ / : . * ?");
+        line_console::write_line("Not a node number: MODEM" + node +
+                                 ".DAT would not be a file name in the GFILES directory (type at "
+                                 "most 3 letters or digits, or nothing for MODEM.DAT)");
     }
     const std::string new_name = data_file_name(system, "MODEM" + node + ".DAT");
     if (pf::file_exists(new_name)) backup.keep_replaced(new_name);

@@ -64,7 +64,9 @@ struct Release12Program {
     const char *backup_folder;
 };
 
-void PrintTo(const Release12Program &program, std::ostream *out) { *out << program.name; }
+void PrintTo(const Release12Program &program, std::ostream *out) {
+    *out << program.name;
+}
 
 const Release12Program programs[] = {
     {"conv10to12", TORVA_CONV10TO12, true, "CONV1012"},
