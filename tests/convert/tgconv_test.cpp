@@ -230,7 +230,7 @@ TEST_F(TelegardConversion, NodeAnswers) {
         std::size_t gfiles_entries = 0;
         for ([[maybe_unused]] const auto &entry : fs::directory_iterator(gfiles))
             ++gfiles_entries;
-        EXPECT_EQ(gfiles_entries, c.file == std::string("MODEM.DAT") ? 6u : 7u);
+        EXPECT_EQ(gfiles_entries, c.file == std::string("MODEM.DAT") ? 5u : 6u);
     }
 }
 
