@@ -120,15 +120,16 @@ TEST_F(Release13Conversion, WorkDirectoryHoldingAFileStaysWithIt) {
 }
 
 TEST_F(Release13Conversion, NodeCharacterThatNamesNoDirectoryIsSkipped) {
+    fs::remove_all(temp);
+    for (const char *n : {"1", "2", "3", "4"})
+        fs::create_directories(temp / n / "1");
     TempDrive::write(gfiles / "nodes.dat", Bytes("1\0.\0\\\0", 6));
     const ProgramResult result = run();
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find("Node character 46"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Node character 92"), std::string::npos) << result.out;
-    // Node 2 is no longer listed, so its old directories stay; "." would have made TEMP\1 to
-    // TEMP\4 themselves anew, "\\" TEMP\ itself.
-    EXPECT_EQ(directories(temp), (std::vector<std::string>{"1", "1/1", "1/2", "1/3", "1/4", "2",
-                                                           "2/2", "3", "3/2", "4", "4/2"}));
+    // "." would have made TEMP\2 to TEMP\4 anew, the shared directories of release 1.2.
+    EXPECT_EQ(directories(temp), (std::vector<std::string>{"1", "1/1", "1/2", "1/3", "1/4"}));
 }
 
 TEST_F(Release13Conversion, MoreThan32767UsersConvert) {
