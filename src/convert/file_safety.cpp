@@ -16,10 +16,11 @@ namespace {
 // Records and copies move in blocks of this size: few system calls, bounded memory.
 constexpr std::size_t block_bytes = 256 * 1024;
 
-// The work files of this run that have not yet taken their data file's place.
+// The work files of this run that have not yet taken their data file's place. Never
+// destroyed: the exit procedure that removes them runs after the static destructors.
 std::vector<std::string> &pending_work_files() {
-    static std::vector<std::string> names;
-    return names;
+    static auto *names = new std::vector<std::string>;
+    return *names;
 }
 
 pf::ExitProc previous_exit = nullptr;
