@@ -148,6 +148,12 @@ void WorkFile::flush() {
 
 void WorkFile::write(const void *bytes, std::size_t count) {
     const auto *data = static_cast<const std::uint8_t *>(bytes);
+    if (buffer_.empty() && count >= block_bytes) {
+        // A whole block of converted records goes out as it stands.
+        if (const int code = pf::write_file(file_, data, count); code != 0)
+            pf::fail_file_operation("write", work_, code);
+        return;
+    }
     while (count > 0) {
         const std::size_t room = block_bytes - buffer_.size();
         const std::size_t part = std::min(room, count);
@@ -187,19 +193,18 @@ void convert_records(SourceFile &source, WorkFile &work, std::size_t in_size, st
     const std::size_t per_block =
         std::max<std::size_t>(1, block_bytes / std::max(in_size, out_size));
     std::vector<std::uint8_t> in(per_block * in_size);
-    std::vector<std::uint8_t> out(per_block * out_size);
+    // A change that keeps the size works on the records where they were read.
+    std::vector<std::uint8_t> out(in_size == out_size ? 0 : per_block * out_size);
+    std::uint8_t *const out_records = in_size == out_size ? in.data() : out.data();
     for (std::uint64_t done = 0; done < count;) {
         const auto records =
             static_cast<std::size_t>(std::min<std::uint64_t>(per_block, count - done));
         if (source.read(in.data(), records * in_size) != records * in_size)
             pf::fail_file_operation("read", source.name(), pf::dos_error::read_past_end);
-        if (in_size == out_size)
-            std::memcpy(out.data(), in.data(), records * in_size);
-        else
-            std::memset(out.data(), 0, records * out_size);
+        if (in_size != out_size) std::memset(out.data(), 0, records * out_size);
         for (std::size_t i = 0; i < records; ++i)
-            change(in.data() + i * in_size, out.data() + i * out_size);
-        work.write(out.data(), records * out_size);
+            change(in.data() + i * in_size, out_records + i * out_size);
+        work.write(out_records, records * out_size);
         done += records;
     }
 }

@@ -50,16 +50,33 @@ bool valid_node_character(char node_character) {
 }
 
 void reorder_user_record(std::uint8_t *user) {
-    df::UserRecord record = df::from_bytes<df::UserRecord>(user);
-    const df::UserRecord as_read = record;
-    record.real_name = as_read.user_name;
-    record.user_name = as_read.real_name;
-    record.long_value_1 = as_read.long_value_3;
-    record.long_value_2 = as_read.long_value_1;
-    record.long_value_3 = as_read.long_value_2;
-    record.word_value_1 = as_read.word_value_2;
-    record.word_value_2 = as_read.word_value_1;
-    std::memcpy(user, &record, sizeof record);
+    // Every moved value is taken from the record as read before any is stored.
+    constexpr std::size_t name_width = sizeof(df::Str<36>);
+    constexpr std::size_t real_name = offsetof(df::UserRecord, real_name);
+    constexpr std::size_t user_name = offsetof(df::UserRecord, user_name);
+    constexpr std::size_t long_1 = offsetof(df::UserRecord, long_value_1);
+    constexpr std::size_t long_2 = offsetof(df::UserRecord, long_value_2);
+    constexpr std::size_t long_3 = offsetof(df::UserRecord, long_value_3);
+    constexpr std::size_t word_1 = offsetof(df::UserRecord, word_value_1);
+    constexpr std::size_t word_2 = offsetof(df::UserRecord, word_value_2);
+    static_assert(user_name == real_name + name_width, "the two names are read as one block");
+    std::uint8_t names[2 * name_width];
+    std::uint8_t longs[3][4];
+    std::uint8_t words[2][2];
+    std::memcpy(names, user + real_name, sizeof names);
+    std::memcpy(longs[0], user + long_1, 4);
+    std::memcpy(longs[1], user + long_2, 4);
+    std::memcpy(longs[2], user + long_3, 4);
+    std::memcpy(words[0], user + word_1, 2);
+    std::memcpy(words[1], user + word_2, 2);
+
+    std::memcpy(user + real_name, names + name_width, name_width);
+    std::memcpy(user + user_name, names, name_width);
+    std::memcpy(user + long_1, longs[2], 4);
+    std::memcpy(user + long_2, longs[0], 4);
+    std::memcpy(user + long_3, longs[1], 4);
+    std::memcpy(user + word_1, words[1], 2);
+    std::memcpy(user + word_2, words[0], 2);
 }
 
 void check_release_13_steps() {
