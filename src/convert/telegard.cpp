@@ -202,7 +202,7 @@ void check_telegard_steps() {
     check_release_12_steps(system);
 }
 
-void keep_telegard_files(Backup &backup) {
+void keep_telegard_files(Backup &backup, std::string_view node) {
     df::SystemConfig system = df::zeroed<df::SystemConfig>();
     system.gfiles_path.set(status_dat_gfiles_path());
     backup.keep_replaced("STATUS.DAT");
@@ -211,6 +211,8 @@ void keep_telegard_files(Backup &backup) {
     backup.keep_replaced(data_file_name(system, "STRING.DAT"));
     backup.keep_replaced(data_file_name(system, "POLIST.DAT"));
     backup.keep_replaced(data_file_name(system, "USER.LST"));
+    const std::string modem_name = data_file_name(system, "MODEM" + std::string(node) + ".DAT");
+    if (pf::file_exists(modem_name)) backup.keep_replaced(modem_name);
 }
 
 void convert_status_dat() {
@@ -230,7 +232,19 @@ void convert_status_dat() {
     work.commit();
 }
 
-void convert_modem_dat(Backup &backup) {
+std::string ask_node_number() {
+    for (;;) {
+        line_console::write_line("Enter Node# You Wish To Use");
+        line_console::write_line("<Note: Will Load Old MODEM.DAT>");
+        std::string node = line_console::read_line(255);
+        if (valid_node_text(node)) return node;
+        line_console::write_line("Not a node number: MODEM" + node +
+                                 ".DAT would not be a file name in the GFILES directory (type at "
+                                 "most 3 letters or digits, or nothing for MODEM.DAT)");
+    }
+}
+
+void convert_modem_dat(std::string_view node) {
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     const std::string old_name = data_file_name(system, "MODEM.DAT");
     SourceFile source(old_name);
@@ -238,19 +252,7 @@ void convert_modem_dat(Backup &backup) {
     if (source.read(telegard.data(), telegard.size()) != telegard.size())
         pf::fail_file_operation("read", old_name, pf::dos_error::read_past_end);
     source.close();
-
-    std::string node;
-    for (;;) {
-        line_console::write_line("Enter Node# You Wish To Use");
-        line_console::write_line("<Note: Will Load Old MODEM.DAT>");
-        node = line_console::read_line(255);
-        if (valid_node_text(node)) break;
-        line_console::write_line("Not a node number: MODEM" + node +
-                                 ".DAT would not be a file name in the GFILES directory (type at "
-                                 "most 3 letters or digits, or nothing for MODEM.DAT)");
-    }
-    const std::string new_name = data_file_name(system, "MODEM" + node + ".DAT");
-    if (pf::file_exists(new_name)) backup.keep_replaced(new_name);
+    const std::string new_name = data_file_name(system, "MODEM" + std::string(node) + ".DAT");
     const df::ModemConfig modem = convert_modem_record(telegard.data());
     WorkFile work(new_name, work_file_name(new_name));
     work.write(&modem, sizeof modem);

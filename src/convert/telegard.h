@@ -36,15 +36,18 @@ void prepare_user_record(std::uint8_t *user);
 // colon, dot or wildcard. The empty text (MODEM.DAT) is one.
 bool valid_node_text(std::string_view text);
 
-// Every check of tgconv's steps, in their order, before the first change; then the backup of
-// the files it changes. Returns the record that convert_status_dat will write.
+// Every check of tgconv's steps, in their order, before the first change.
 void check_telegard_steps();
-void keep_telegard_files(Backup &backup);
+
+// The question of the modem step: asked again until the answer names a file in GFILES.
+std::string ask_node_number();
+
+// Keeps every file tgconv changes: the Telegard files and MODEM<node>.DAT when it exists.
+void keep_telegard_files(Backup &backup, std::string_view node);
 
 void convert_status_dat();
-// Asks for the node number; an existing file of the new name is kept in `backup` before it is
-// replaced.
-void convert_modem_dat(Backup &backup);
+// Writes MODEM<node>.DAT from Telegard's MODEM.DAT.
+void convert_modem_dat(std::string_view node);
 void convert_events();
 void prepare_user_records();
 

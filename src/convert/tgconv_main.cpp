@@ -4,6 +4,8 @@
 #include "convert/telegard.h"
 #include "platform/exit_chain.h"
 
+#include <string>
+
 int main(int argc, char **argv) {
     using namespace torva::convert;
     start_conversion_program(argc, argv, "tgconv", "1.2",
@@ -13,11 +15,14 @@ int main(int argc, char **argv) {
             {banner_12, {"Will Convert From:", "Telegard BBS Ver 2.5i", "Telegard BBS Ver 2.5k"}}))
         torva::platform::end_program(0);
     check_telegard_steps();
+    // The modem step's question comes before the first change, so that an operator who
+    // stops there leaves the installation as it was.
+    const std::string node = ask_node_number();
     Backup backup("TGCONV");
-    keep_telegard_files(backup);
+    keep_telegard_files(backup, node);
 
     convert_status_dat();
-    convert_modem_dat(backup);
+    convert_modem_dat(node);
     convert_events();
     prepare_user_records();
     rename_system_file();

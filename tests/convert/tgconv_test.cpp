@@ -172,9 +172,9 @@ TEST_F(TelegardConversion, ConvertsEveryFileForNodeOne) {
     ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     expect_converted("MODEM1.DAT");
     EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), modem); // the old file stays
-    EXPECT_NE(result.out.find("Continue(Y/N)? Y\nKeeping the files this run changes in "
-                              "C:\\BBS\\BACKUP\\TGCONV.001\nEnter Node# You Wish To Use\n"
-                              "<Note: Will Load Old MODEM.DAT>\n"),
+    EXPECT_NE(result.out.find("Continue(Y/N)? Y\nEnter Node# You Wish To Use\n"
+                              "<Note: Will Load Old MODEM.DAT>\n1\nKeeping the files this run "
+                              "changes in C:\\BBS\\BACKUP\\TGCONV.001\n"),
               std::string::npos)
         << result.out;
     const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
@@ -232,6 +232,14 @@ TEST_F(TelegardConversion, NodeAnswers) {
             ++gfiles_entries;
         EXPECT_EQ(gfiles_entries, c.file == std::string("MODEM.DAT") ? 5u : 6u);
     }
+}
+
+TEST_F(TelegardConversion, InputEndingAtTheNodeQuestionChangesNothing) {
+    const Snapshot before = snapshot(drive.root());
+    const ProgramResult result = run("Y");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Enter Node# You Wish To Use"), std::string::npos);
+    EXPECT_EQ(snapshot(drive.root()), before);
 }
 
 TEST_F(TelegardConversion, ReplacedModemFileIsKept) {
