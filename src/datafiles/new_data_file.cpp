@@ -15,13 +15,15 @@ std::string work_file_name(std::string_view name) {
 
 NewDataFile::NewDataFile(std::string_view name, std::size_t record_size)
     : name_(name), work_name_(work_file_name(name)),
-      file_(RecordFile::create(work_name_, record_size)) {}
+      file_(RecordFile::create_work_file(work_name_, name_, record_size)) {}
 
 void NewDataFile::commit() {
     file_.sync();
     file_.close();
-    if (const int code = platform::replace_file(work_name_, name_); code != 0)
-        platform::fail_file_operation("rename", work_name_, code);
+    if (const int code = platform::replace_file(work_name_, name_); code != 0) {
+        (void)platform::delete_file(work_name_);
+        platform::fail_file_operation("replace", name_, code);
+    }
 }
 
 } // namespace torva::datafiles

@@ -37,6 +37,16 @@ RecordFile RecordFile::create(std::string_view dos_name, std::size_t record_size
     return RecordFile(std::string(dos_name), record_size, std::move(handle));
 }
 
+RecordFile RecordFile::create_work_file(std::string_view work_name, std::string_view data_name,
+                                        std::size_t record_size) {
+    pf::FileHandle handle;
+    if (const int code = pf::create_file(work_name, handle); code != 0)
+        pf::fail_file_operation("create", data_name, code);
+    RecordFile file(std::string(work_name), record_size, std::move(handle));
+    file.stand_in_for(data_name);
+    return file;
+}
+
 RecordFile::~RecordFile() {
     if (file_.is_open() && !write_buffer_.empty()) {
         if (pf::seek_file(file_, write_start_) == 0)
@@ -45,7 +55,9 @@ RecordFile::~RecordFile() {
 }
 
 void RecordFile::fail(std::string_view operation, int code) const {
-    pf::fail_file_operation(operation, name_, code);
+    if (data_name_.empty()) pf::fail_file_operation(operation, name_, code);
+    (void)pf::delete_file(name_);
+    pf::fail_file_operation(operation, data_name_, code);
 }
 
 void RecordFile::check_size(std::size_t size) const {

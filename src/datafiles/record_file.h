@@ -20,6 +20,9 @@ public:
     static RecordFile open(std::string_view dos_name, std::size_t record_size);
     // Creates the file, truncating an existing one.
     static RecordFile create(std::string_view dos_name, std::size_t record_size);
+    // Creates `work_name` as the work file of the data file `data_name` (see stand_in_for).
+    static RecordFile create_work_file(std::string_view work_name, std::string_view data_name,
+                                       std::size_t record_size);
 
     RecordFile(RecordFile &&) noexcept = default;
     RecordFile &operator=(RecordFile &&) noexcept = default;
@@ -42,6 +45,9 @@ public:
     bool at_end() { return position() >= count(); }
     // Writes pending records and asks the host to put the file on the disk.
     void sync();
+    // Makes this file the work file of the data file `data_name`: a failure then reports the
+    // data file, which is what the operator knows, and removes the work file.
+    void stand_in_for(std::string_view data_name) { data_name_ = data_name; }
     void close();
 
     template <typename Record> Record read() {
@@ -63,6 +69,7 @@ private:
     void drop_read_buffer();
 
     std::string name_;
+    std::string data_name_; // the data file a work file stands in for
     std::size_t record_size_ = 1;
     platform::FileHandle file_;
     std::uint64_t position_ = 0;            // byte position of the next record
