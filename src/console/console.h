@@ -1,0 +1,69 @@
+// The console of the programs: the 80x25 colour text screen with its cursor, output window
+// and current colour, and the keyboard. One console serves the whole program; it is started
+// once, by the start call of the kind of program, and put back in order at every end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafiles/field_types.h"
+
+namespace torva::console {
+
+inline constexpr int screen_width = 80;
+inline constexpr int screen_height = 25;
+
+// A screen cell: a code page 437 character and its colour.
+struct Cell {
+    std::uint8_t character;
+    datafiles::Attr attr;
+};
+
+// TVSETUP: the whole 80x25 screen. On a terminal the screen is drawn there (a terminal smaller
+// than 80x25 ends the program with a message and exit code 1 before anything is done); on any
+// other standard output the program writes a plain-text transcript: each row as it scrolls
+// out of the window or is cleared while it holds text, and the rows still shown at the end.
+void start_screen_console();
+
+// The conversion programs: text goes out as it is written, in UTF-8, without colours or
+// clearing. Keys are read raw from a terminal, as bytes from anything else.
+void start_line_console();
+
+// Clears the window in the current colour and puts the cursor at its top left.
+void clear_screen();
+// Clears from the cursor to the window's right edge in the current colour.
+void clear_to_end_of_line();
+// Column and row within the window, from 1; a place outside the window is ignored.
+void go_to_xy(int column, int row);
+int where_x();
+int where_y();
+// Restricts output to columns x1-x2, rows y1-y2 of the screen and homes the cursor there; a
+// window that does not fit the screen is ignored.
+void set_window(int x1, int y1, int x2, int y2);
+int window_width();
+int window_height();
+
+// A text colour above 15 keeps its low four bits and turns blinking on; a background keeps
+// its low three bits.
+void text_colour(int colour);
+void text_background(int colour);
+datafiles::Attr text_attr();
+void set_text_attr(datafiles::Attr attr);
+
+// Code page 437 bytes. 7 rings the bell, 8 steps left (not past the window's first column),
+// 13 goes to the first column, 10 goes down a row and scrolls the window at its last row;
+// every other byte is shown, and output past the window's last column goes on below.
+void write(std::string_view text);
+void write_line(std::string_view text = {});
+
+// Whether a key waits; a key that can never come (the input has ended) ends the program.
+bool key_pressed();
+// One key: an extended key is 0, and its scan code on the next call.
+std::uint8_t read_key();
+// A line of at most `max_length` characters, shown as it is typed and ended with Enter. From
+// a terminal with the usual editing; from a pipe or file the bytes up to CR or LF.
+std::string read_line(std::size_t max_length);
+
+} // namespace torva::console

@@ -1,0 +1,252 @@
+#include "console/field_editor.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "platform/keys.h"
+
+namespace torva::console {
+
+EditOptions edit_options;
+
+namespace {
+
+namespace keys = torva::platform;
+
+constexpr int max_width = 255;
+
+bool in_list(const std::string &list, std::uint8_t k) {
+    return list.find(static_cast<char>(k)) != std::string::npos;
+}
+
+// typable_chars: codes 32 to 255.
+bool typable(std::uint8_t k) {
+    return k >= 32;
+}
+
+// word_delimiters: blank, "." and "\".
+bool word_delimiter(char c) {
+    return c == ' ' || c == '.' || c == '\\';
+}
+
+datafiles::Attr colours(int fg, int bg) {
+    return {static_cast<std::uint8_t>(fg + 16 * bg)};
+}
+
+struct Edit {
+    std::string &text;
+    const int width;
+    const int start_x; // window column and row of cell 1
+    const int start_y;
+    const std::string entry;
+    // The variable's characters while editing: cells 1 to width are the field, and a text
+    // longer than the field keeps its tail behind them.
+    std::string cells;
+    int cursor = 1;
+    bool insert_mode = false;
+    bool first_key = true;
+    // The text the edit ends with, settled by the key that ends it.
+    std::optional<std::string> result;
+
+    char &at(int cell) { return cells[static_cast<std::size_t>(cell - 1)]; }
+
+    void place_cursor() { go_to_xy(start_x + cursor - 1, start_y); }
+
+    // Shows cells from..to at their places.
+    void redraw(int from, int to) {
+        if (from > to) return;
+        go_to_xy(start_x + from - 1, start_y);
+        write(std::string_view(cells).substr(static_cast<std::size_t>(from - 1),
+                                             static_cast<std::size_t>(to - from + 1)));
+    }
+
+    void blank(int from, int to) {
+        for (int i = from; i <= to; ++i)
+            at(i) = ' ';
+        redraw(from, to);
+    }
+
+    // What Enter keeps: cells 1 to width up to the last non-blank one.
+    std::string trimmed() const {
+        std::size_t length = static_cast<std::size_t>(width);
+        while (length > 0 && cells[length - 1] == ' ')
+            --length;
+        return cells.substr(0, length);
+    }
+
+    void finish(std::string final_text) {
+        if (!result) result = std::move(final_text);
+    }
+
+    void finish_by_exit_key() { finish(edit_options.edit_keep_on_exit_key ? trimmed() : entry); }
+
+    void end_by_extended_key(std::uint8_t scan) {
+        edit_options.edit_ended_vertical = true;
+        edit_options.edit_last_ext_key = scan;
+        finish_by_exit_key();
+    }
+
+    void ordinary_key(std::uint8_t k) {
+        if (k == keys::key_escape) {
+            finish(entry);
+        } else if (k == keys::key_enter) {
+            finish(trimmed());
+        } else if (k == keys::key_backspace) {
+            if (cursor > 1) {
+                --cursor;
+                blank(cursor, cursor);
+            }
+        } else if (typable(k)) {
+            if (cursor > width) return;
+            if (insert_mode && cursor < width) {
+                for (int i = width; i > cursor; --i)
+                    at(i) = at(i - 1);
+                redraw(cursor + 1, width);
+            }
+            at(cursor) = static_cast<char>(k);
+            redraw(cursor, cursor);
+            ++cursor;
+        }
+    }
+
+    void extended_key(std::uint8_t scan) {
+        if (edit_options.edit_exit_vertical && edit_options.edit_exit_ext_list &&
+            in_list(edit_options.edit_ext_exit_keys, scan)) {
+            end_by_extended_key(scan);
+            return;
+        }
+        switch (scan) {
+        case keys::scan_up:
+        case keys::scan_down:
+            if (edit_options.edit_exit_vertical) end_by_extended_key(scan);
+            break;
+        case keys::scan_left:
+            if (cursor > 1) --cursor;
+            break;
+        case keys::scan_right:
+            if (cursor <= width) ++cursor;
+            break;
+        case keys::scan_home:
+            cursor = 1;
+            break;
+        case keys::scan_end: {
+            int p = width;
+            while (p >= 2 && at(p - 1) == ' ')
+                --p;
+            if (p < 2) p = 1;
+            cursor = at(p) == ' ' ? p : width + 1;
+            break;
+        }
+        case keys::scan_insert:
+            insert_mode = !insert_mode;
+            break;
+        case keys::scan_delete:
+            if (cursor <= width) {
+                for (int i = cursor; i < width; ++i)
+                    at(i) = at(i + 1);
+                at(width) = ' ';
+                redraw(cursor, width);
+            }
+            break;
+        case keys::scan_ctrl_left:
+            if (cursor > 1) {
+                int p = cursor - 1;
+                while (p > 1 && (word_delimiter(at(p)) || !word_delimiter(at(p - 1))))
+                    --p;
+                cursor = p;
+            }
+            break;
+        case keys::scan_ctrl_right:
+            if (cursor <= width) {
+                int p = cursor + 1;
+                while (p <= width && (word_delimiter(at(p)) || !word_delimiter(at(p - 1))))
+                    ++p;
+                cursor = p;
+            }
+            break;
+        case keys::scan_ctrl_end:
+            if (cursor <= width) blank(cursor, width);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void run() {
+        auto &o = edit_options;
+        while (!result) {
+            const std::uint8_t k = read_key();
+            if (o.edit_restrict_keys && k != 0 && !in_list(o.edit_accept_keys, k) &&
+                !in_list(o.edit_exit_keys, k) && !in_list(o.edit_hook_keys, k))
+                continue;
+            if (o.edit_exit_key_list && in_list(o.edit_exit_keys, k)) {
+                o.edit_ended_by_key = true;
+                o.edit_last_exit_key = k;
+                finish_by_exit_key();
+                // The key goes on through the pass; the text it ends with is settled.
+            }
+            if (o.edit_hook_enabled && in_list(o.edit_hook_keys, k)) {
+                if (o.edit_hook != nullptr) o.edit_hook(k);
+                continue;
+            }
+            if (first_key) {
+                first_key = false;
+                if (typable(k)) {
+                    blank(1, width);
+                    cursor = 1;
+                }
+            }
+            if (k == keys::key_extended)
+                extended_key(read_key());
+            else
+                ordinary_key(k);
+            place_cursor();
+        }
+    }
+};
+
+void run_edit(int start_x, int start_y, std::string &text, int width) {
+    if (width < 1 || width > max_width)
+        throw std::invalid_argument("field width " + std::to_string(width) + " is not 1 to 255");
+    const int saved_x = where_x(), saved_y = where_y();
+    const datafiles::Attr saved_attr = text_attr();
+    edit_options.edit_ended_vertical = false;
+
+    Edit edit{text, width, start_x, start_y, text, text, 1, false, true, std::nullopt};
+    if (edit.cells.size() < static_cast<std::size_t>(width))
+        edit.cells.resize(static_cast<std::size_t>(width), ' ');
+
+    go_to_xy(start_x, start_y);
+    set_text_attr(colours(edit_options.edit_active_fg, edit_options.edit_active_bg));
+    write(std::string(static_cast<std::size_t>(width), ' '));
+    go_to_xy(start_x, start_y);
+    write(text);
+    go_to_xy(start_x, start_y);
+
+    edit.run();
+
+    text = *edit.result;
+    go_to_xy(start_x, start_y);
+    set_text_attr(colours(edit_options.edit_normal_fg, edit_options.edit_normal_bg));
+    write(std::string(static_cast<std::size_t>(width), ' '));
+    go_to_xy(start_x, start_y);
+    write(text);
+    go_to_xy(saved_x, saved_y);
+    set_text_attr(saved_attr);
+    edit_options.edit_restrict_keys = false;
+    edit_options.edit_hook_enabled = false;
+    edit_options.edit_exit_key_list = false;
+}
+
+} // namespace
+
+void edit_field(std::string &text, int width) {
+    run_edit(where_x(), where_y(), text, width);
+}
+
+void edit_field_at(int column, int row, std::string &text, int width) {
+    run_edit(column, row, text, width);
+}
+
+} // namespace torva::console

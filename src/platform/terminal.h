@@ -1,0 +1,62 @@
+// The host terminal under the console: whether standard input and output are terminals, the
+// terminal's size, raw key input and its restoration at every end, signals that end or
+// suspend the program, and unbuffered byte input and output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace torva::platform {
+
+bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+struct TerminalSize {
+    int columns;
+    int rows;
+};
+
+// The size of the terminal on standard output, when it tells one.
+std::optional<TerminalSize> terminal_size();
+
+// Puts the terminal on standard input into raw key input: no echo, no line buffering, Enter
+// as 13, no flow control; Ctrl+C still interrupts. The mode before is kept for
+// restore_terminal. False when standard input is no terminal.
+bool enter_raw_input();
+
+// Written to standard output by restore_terminal (colours off, cursor shown); at most 63 bytes.
+void set_restore_sequence(std::string_view sequence);
+
+// Puts the terminal back as it was before enter_raw_input and writes the restore sequence.
+// Safe inside a signal handler and safe to call more than once.
+void restore_terminal();
+
+// SIGINT, SIGTERM and SIGHUP restore the terminal at once and are then reported by
+// pending_end_signal, so that the program ends through its exit procedures at the next
+// console operation (a second one ends it on the spot). SIGTSTP restores the terminal before
+// the stop and raw input comes back on SIGCONT. A closed output pipe does not kill the
+// program in the middle of its work.
+void install_signal_handlers();
+
+// The signal that asked the program to end, or 0.
+int pending_end_signal();
+
+// True once after the terminal was resized or the program continued after a stop: what the
+// terminal shows is then unknown and must be drawn anew.
+bool take_redraw_request();
+
+enum class InputStatus { byte, timeout, end, interrupted };
+
+struct InputByte {
+    InputStatus status;
+    std::uint8_t byte;
+};
+
+// The next byte of standard input, waiting at most `timeout_ms` (negative: no limit).
+InputByte read_input_byte(int timeout_ms);
+
+// Writes all of `bytes` to standard output; a closed pipe swallows them.
+void write_output(std::string_view bytes);
+
+} // namespace torva::platform

@@ -1,0 +1,122 @@
+#include "platform/terminal_screen.h"
+
+#include "platform/cp437.h"
+
+namespace torva::platform {
+namespace {
+
+std::uint16_t packed(const PcCell &cell) {
+    return static_cast<std::uint16_t>(cell.character | (cell.attribute << 8));
+}
+
+void append_number(std::string &out, int n) {
+    out += std::to_string(n);
+}
+
+void move_cursor(std::string &out, int column, int row) {
+    out += "\x1b[";
+    append_number(out, row);
+    out += ';';
+    append_number(out, column);
+    out += 'H';
+}
+
+int foreground_code(unsigned attribute) {
+    const unsigned fg = attribute & 0x0Fu;
+    return (fg >= 8 ? 90 : 30) + ansi_colour(fg);
+}
+
+int background_code(unsigned attribute) {
+    return 40 + ansi_colour((attribute >> 4) & 0x07u);
+}
+
+} // namespace
+
+void TerminalPicture::forget() {
+    cells.fill(unknown);
+    pen = -1;
+    cursor_column = 0;
+    cursor_row = 0;
+}
+
+int ansi_colour(unsigned pc_colour) {
+    static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return order[pc_colour & 7u];
+}
+
+std::string pen_change(int from, std::uint8_t to) {
+    std::string parts;
+    auto add = [&parts](int code) {
+        if (!parts.empty()) parts += ';';
+        append_number(parts, code);
+    };
+    if (from < 0) {
+        add(0);
+        add(foreground_code(to));
+        add(background_code(to));
+        if ((to & 0x80u) != 0) add(5);
+    } else {
+        const auto old = static_cast<unsigned>(from);
+        if ((old & 0x0Fu) != (to & 0x0Fu)) add(foreground_code(to));
+        if ((old & 0x70u) != (to & 0x70u)) add(background_code(to));
+        if ((old & 0x80u) != (to & 0x80u)) add((to & 0x80u) != 0 ? 5 : 25);
+    }
+    if (parts.empty()) return {};
+    return "\x1b[" + parts + "m";
+}
+
+void scroll_picture(TerminalPicture &picture, int top, int bottom, int count, std::string &out) {
+    if (top < 1 || bottom > pc_screen_rows || top >= bottom || count <= 0) return;
+    const int height = bottom - top + 1;
+    if (count > height) count = height;
+    // The region scrolls with line feeds at its last row; the rows that come in are blanked in
+    // whatever colour the terminal likes, so they count as unknown.
+    out += "\x1b[";
+    append_number(out, top);
+    out += ';';
+    append_number(out, bottom);
+    out += 'r';
+    move_cursor(out, 1, bottom);
+    out.append(static_cast<std::size_t>(count), '\n');
+    out += "\x1b[r";
+    constexpr int w = pc_screen_columns;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = 0; column < w; ++column) {
+            const int from_row = row + count;
+            picture.cells[(row - 1) * w + column] = from_row <= bottom
+                                                        ? picture.cells[(from_row - 1) * w + column]
+                                                        : TerminalPicture::unknown;
+        }
+    }
+    // Setting the region homes the cursor.
+    picture.cursor_column = 0;
+    picture.cursor_row = 0;
+}
+
+void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
+                 int cursor_row, std::string &out) {
+    for (int row = 1; row <= pc_screen_rows; ++row) {
+        for (int column = 1; column <= pc_screen_columns; ++column) {
+            const std::size_t at =
+                static_cast<std::size_t>((row - 1) * pc_screen_columns + column - 1);
+            const std::uint16_t wanted = packed(screen[at]);
+            if (picture.cells[at] == wanted) continue;
+            if (picture.cursor_row != row || picture.cursor_column != column)
+                move_cursor(out, column, row);
+            out += pen_change(picture.pen, screen[at].attribute);
+            picture.pen = screen[at].attribute;
+            append_utf8(out, cp437_glyph(screen[at].character));
+            picture.cells[at] = wanted;
+            // In the last column the terminal waits to wrap: its cursor is then not known.
+            picture.cursor_row = row;
+            picture.cursor_column = column < pc_screen_columns ? column + 1 : 0;
+        }
+    }
+    if (picture.cursor_row != cursor_row || picture.cursor_column != cursor_column) {
+        move_cursor(out, cursor_column, cursor_row);
+        picture.cursor_column = cursor_column;
+        picture.cursor_row = cursor_row;
+    }
+}
+
+} // namespace torva::platform

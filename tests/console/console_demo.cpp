@@ -1,0 +1,62 @@
+// A small program on the console toolkit for the tests that run it in a real terminal or with
+// pipes: a banner, a section bar, a bullet line, a field edit and a yes/no question. With
+// TORVA_DEMO=line it is a line console asking for one typed line instead.
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/field_editor.h"
+#include "console/prompts.h"
+#include "console/serial_port.h"
+#include "platform/exit_chain.h"
+
+using namespace torva::console;
+
+int main() {
+    install_serial_exit_hook();
+    const char *mode = std::getenv("TORVA_DEMO");
+    if (mode != nullptr && std::string(mode) == "line") {
+        start_line_console();
+        write_line("TORVA Demo");
+        write("Continue(Y/N)? ");
+        std::uint8_t k = 0;
+        do {
+            k = read_key();
+            if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 'a' + 'A');
+        } while (k != 'Y' && k != 'N');
+        write_line(std::string(1, static_cast<char>(k)));
+        if (k == 'N') torva::platform::end_program(0);
+        write_line("Enter Node# You Wish To Use");
+        const std::string node = read_line(255);
+        write_line("Node: [" + node + "]");
+        return 0;
+    }
+    start_screen_console();
+    edit_options.edit_normal_fg = 11;
+    edit_options.edit_normal_bg = 0;
+    edit_options.edit_active_fg = 15;
+    edit_options.edit_active_bg = 1;
+    clear_screen();
+    text_background(1);
+    text_colour(15);
+    go_to_xy(1, 1);
+    clear_to_end_of_line();
+    go_to_xy(10, 1);
+    write("Torva Console Demo");
+    text_background(0);
+    text_colour(7);
+    set_window(1, 3, 80, 25);
+    section_bar("Creating Torva data files");
+    say_bullet("\x08 \x08Moved A.DAT \x03\x09\x10 \x03\x0bGFILES");
+    write_line();
+    say_prompt("GFILES pathname: ");
+    std::string path = "C:\\BBS\\GFILES";
+    edit_field(path, 40);
+    write_line();
+    write_line();
+    text_colour(7);
+    write_line("Result: [" + path + "]");
+    const bool yes = confirm_prompt("Proceed? ");
+    write_line();
+    return yes ? 0 : 1;
+}
