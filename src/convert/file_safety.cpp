@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "convert/line_console.h"
+#include "console/console.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -230,8 +230,8 @@ Backup::Backup(std::string_view program) {
     }
     for (int number = highest + 1;; ++number) {
         if (number > 999) {
-            line_console::write_line("There is no free backup folder number left in " +
-                                     pf::full_path(parent) + ": move old backups away first.");
+            console::write_line("There is no free backup folder number left in " +
+                                pf::full_path(parent) + ": move old backups away first.");
             pf::end_program(pf::dos_error::access_denied);
         }
         char suffix[16];
@@ -245,7 +245,7 @@ Backup::Backup(std::string_view program) {
         if (code != pf::dos_error::access_denied || !pf::entry_exists(folder))
             pf::fail_file_operation("make the directory", folder, code);
     }
-    line_console::write_line("Keeping the files this run changes in " + folder_);
+    console::write_line("Keeping the files this run changes in " + folder_);
 }
 
 void Backup::keep_replaced(std::string_view dos_name) {

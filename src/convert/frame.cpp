@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "convert/line_console.h"
+#include "console/console.h"
 #include "datafiles/protocol_entry.h"
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
@@ -30,7 +30,7 @@ StringPatch text_patch(std::size_t offset, const df::Str<N> *, std::string text)
 } // namespace
 
 bool confirm_conversion(const ProgramTexts &texts) {
-    using line_console::write_line;
+    using console::write_line;
     write_line(texts.banner);
     for (std::string_view line : texts.heading_lines)
         write_line(line);
@@ -40,10 +40,10 @@ bool confirm_conversion(const ProgramTexts &texts) {
     write_line("Some Problems Arise, And That You Have Touched");
     write_line("None Of Your Telegard Files");
     write_line();
-    line_console::write("Continue(Y/N)? ");
+    console::write("Continue(Y/N)? ");
     for (;;) {
         const char key =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(line_console::read_key())));
+            static_cast<char>(std::toupper(static_cast<unsigned char>(console::read_key())));
         if (key == 'Y' || key == 'N') {
             write_line(std::string(1, key));
             return key == 'Y';
@@ -82,9 +82,10 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 void check_protocol_count(std::string_view name) {
     const std::uint64_t count = check_records(name, legacy_protocol_record_size, 0);
     if (count > MAX_PROTOCOLS) {
-        line_console::write_line(pf::full_path(name) + " holds " + std::to_string(count) +
-                                 " protocols; at most " + std::to_string(MAX_PROTOCOLS) +
-                                 " can be converted. Nothing has been changed.");
+        console::write_line(pf::full_path(name) + " holds " + std::to_string(count) +
+                            " protocols;");
+        console::write_line("at most " + std::to_string(MAX_PROTOCOLS) +
+                            " can be converted. Nothing has been changed.");
         pf::end_program(too_many_protocols_code);
     }
 }
@@ -207,7 +208,7 @@ void run_release_12_conversion(std::string_view backup_name,
 void start_conversion_program(int argc, char **argv, std::string_view name,
                               std::string_view version, std::string_view summary) {
     pf::start_program(argc, argv, {name, version, summary});
-    line_console::start_line_console();
+    console::start_line_console();
 }
 
 } // namespace torva::convert

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/console.h"
 #include "convert/frame.h"
-#include "convert/line_console.h"
 #include "datafiles/node_record.h"
 #include "datafiles/record_file.h"
 #include "datafiles/user_record.h"
@@ -102,9 +102,9 @@ void rebuild_temp_directories() {
         remove_directory_quietly(temp + n + "\\");
     for_each_node(nodes, [&](char x) {
         if (!valid_node_character(x)) {
-            line_console::write_line(
-                "Node character " + std::to_string(static_cast<unsigned char>(x)) + " in " +
-                pf::full_path(nodes) + " names no directory: no work directory made for it");
+            console::write_line("Node character " + std::to_string(static_cast<unsigned char>(x)) +
+                                " in " + pf::full_path(nodes) +
+                                " names no directory: no work directory made for it");
             return;
         }
         make_directory_quietly(temp + x);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "console/console.h"
 #include "convert/frame.h"
-#include "convert/line_console.h"
 #include "datafiles/event_record.h"
 #include "datafiles/user_record.h"
 #include "platform/failure.h"
@@ -234,13 +234,12 @@ void convert_status_dat() {
 
 std::string ask_node_number() {
     for (;;) {
-        line_console::write_line("Enter Node# You Wish To Use");
-        line_console::write_line("<Note: Will Load Old MODEM.DAT>");
-        std::string node = line_console::read_line(255);
+        console::write_line("Enter Node# You Wish To Use");
+        console::write_line("<Note: Will Load Old MODEM.DAT>");
+        std::string node = console::read_line(255);
         if (valid_node_text(node)) return node;
-        line_console::write_line("Not a node number: MODEM" + node +
-                                 ".DAT would not be a file name in the GFILES directory (type at "
-                                 "most 3 letters or digits, or nothing for MODEM.DAT)");
+        console::write_line("Not a node number: MODEM" + node + ".DAT is no file name in GFILES.");
+        console::write_line("Type at most 3 letters or digits, or nothing for MODEM.DAT.");
     }
 }
 

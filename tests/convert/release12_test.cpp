@@ -209,7 +209,7 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
          [](Release12Conversion &t) {
              TempDrive::write(t.gfiles / "POLIST.DAT", Bytes(51 * 768, 'p'));
          },
-         50, "C:\\BBS\\GFILES\\POLIST.DAT holds 51 protocols; at most 50 can be converted."},
+         50, "C:\\BBS\\GFILES\\POLIST.DAT holds 51 protocols;\nat most 50 can be converted."},
         {"empty user list",
          [](Release12Conversion &t) { TempDrive::write(t.gfiles / "USER.LST", ""); }, 100,
          "C:\\BBS\\GFILES\\USER.LST: read past end of file"},
