@@ -142,6 +142,33 @@ TEST_F(Release13Conversion, MoreThan32767UsersConvert) {
         EXPECT_EQ(after.substr(k * 893, 893), expected_user(users.substr(k * 893, 893))) << k;
 }
 
+TEST_F(Release13Conversion, BackupFolderThatCannotBeMadeStopsBeforeAnyChange) {
+    struct Case {
+        const char *what;
+        void (*arrange)(const fs::path &home);
+        int code;
+        const char *report;
+    };
+    const Case cases[] = {
+        {"BACKUP is a file", [](const fs::path &home) { TempDrive::write(home / "BACKUP", "x"); },
+         3, "cannot make the directory C:\\BBS\\BACKUP\\CONV1213.001: path not found"},
+        {"every number taken",
+         [](const fs::path &home) { fs::create_directories(home / "BACKUP" / "CONV1213.999"); }, 5,
+         "There is no free backup folder number left in C:\\BBS\\BACKUP"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(drive.home() / "BACKUP");
+        c.arrange(drive.home());
+        const Snapshot before = snapshot(drive.root());
+        const ProgramResult result = run();
+        EXPECT_EQ(result.exit_code, c.code);
+        EXPECT_NE((result.out + result.err).find(c.report), std::string::npos)
+            << result.out << result.err;
+        EXPECT_EQ(snapshot(drive.root()), before);
+    }
+}
+
 TEST_F(Release13Conversion, RefusalsChangeNothing) {
     struct Refusal {
         const char *what;

@@ -82,5 +82,23 @@ TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
     EXPECT_EQ(file_bytes(drive.home(), renamed ? "STUFF.DAT" : "STATUS.DAT"), status);
 }
 
+// GFILES on a file system of its own: no hard link reaches the backup folder in the home
+// directory, so the old user file is kept as a copy.
+TEST_F(FullDisk, BackupOnAnotherFileSystemIsACopy) {
+    const fs::path other = drive.root() / "OTHER";
+    fs::create_directories(other);
+    ASSERT_EQ(::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m"), 0);
+    TempDrive::write(drive.home() / "STUFF.DAT",
+                     system_record(random, "C:\\OTHER\\", "C:\\BBS\\TEMP\\"));
+    TempDrive::write(other / "nodes.dat", Bytes("1\0", 2));
+    const Bytes users = random.bytes(3 * 893);
+    TempDrive::write(other / "user.lst", users);
+    const ProgramResult result = run_program(TORVA_CONV12TO13, {}, "Y");
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "CONV1213.001", "USER.LST"), users);
+    EXPECT_NE(file_bytes(other, "user.lst"), users);
+    ::umount(other.c_str());
+}
+
 } // namespace
 } // namespace torva::testing
