@@ -63,9 +63,8 @@ private:
 };
 
 // Converts every whole record of `source` (records of `in_size` bytes) into a record of
-// `out_size` bytes of `work`, a block of records at a time. The record buffers stay in place
-// across calls, so a change that keeps the size may work on `out` alone: it starts as a copy
-// of `in` when the sizes agree, and as zero bytes otherwise.
+// `out_size` bytes of `work`, a block of records at a time. When the sizes agree the record is
+// changed where it was read (`out` is `in`); otherwise `out` starts as zero bytes.
 using RecordChange = std::function<void(const std::uint8_t *in, std::uint8_t *out)>;
 void convert_records(SourceFile &source, WorkFile &work, std::size_t in_size, std::size_t out_size,
                      const RecordChange &change);
