@@ -3,7 +3,7 @@
 # same run and on the same file system, and prints both times and their ratio. conv12to13 puts
 # the new user file on the disk before it takes the old one's place, which a plain copy does
 # not do; the copy followed by a sync of that file is shown as well, for a like-for-like ratio.
-# Usage: bench/conv12to13_vs_copy.sh <build dir>   (e.g. build/release)
+# Usage: bench/conv12to13_vs_copy.sh <build dir>   (e.g. build/release); ROUNDS=n, TMPDIR=dir.
 set -euo pipefail
 
 build_dir=${1:?usage: $0 <build dir>}
@@ -18,52 +18,45 @@ trap 'rm -rf "$drive"' EXIT
 home="$drive/BBS"
 mkdir -p "$home/GFILES" "$home/TEMP"
 
-# STUFF.DAT: 6349 bytes with gfiles_path (offset 1000) and temp_path (offset 1480).
-python3 - "$home" "$records" <<'PY'
-import os, sys
-home, records = sys.argv[1], int(sys.argv[2])
-record = bytearray(6349)
-for offset, text in ((1000, b"C:\\BBS\\GFILES\\"), (1480, b"C:\\BBS\\TEMP\\")):
-    record[offset] = len(text)
-    record[offset + 1:offset + 1 + len(text)] = text
-open(os.path.join(home, "STUFF.DAT"), "wb").write(record)
-open(os.path.join(home, "GFILES", "nodes.dat"), "wb").write(b"1\0")
-open(os.path.join(home, "GFILES", "user.lst"), "wb").write(os.urandom(records * 893))
-PY
+# STUFF.DAT: 6349 zero bytes with gfiles_path at offset 1000 and temp_path at offset 1480.
+counted() { printf "\\$(printf '%03o' "${#1}")%s" "$1"; }
+{
+    head -c 1000 /dev/zero
+    gfiles='C:\BBS\GFILES\'
+    counted "$gfiles"
+    head -c $((480 - 1 - ${#gfiles})) /dev/zero
+    temp='C:\BBS\TEMP\'
+    counted "$temp"
+    head -c $((6349 - 1480 - 1 - ${#temp})) /dev/zero
+} >"$home/STUFF.DAT"
+printf '1\0' >"$home/GFILES/nodes.dat"
+head -c $((records * 893)) /dev/urandom >"$home/GFILES/user.lst"
 
-now() { date +%s.%N; }
-best_convert=""
-best_copy=""
-best_synced=""
+now() { date +%s%N; }
+best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+convert="" copy="" synced=""
 for _ in $(seq "$rounds"); do
     rm -rf "$home/BACKUP" "$home/GFILES/copy.lst" "$home/GFILES/synced.lst"
     sync
     start=$(now)
     (cd "$home" && printf Y | TORVA_DRIVE_C="$drive" "$program" >/dev/null)
-    t_convert=$(echo "$(now) - $start" | bc -l)
+    [ -f "$home/BACKUP/CONV1213.001/USER.LST" ] || { echo "conv12to13 did not convert" >&2; exit 1; }
+    convert=$(best "$convert" $(($(now) - start)))
     sync
     start=$(now)
     cp "$home/GFILES/user.lst" "$home/GFILES/copy.lst"
-    t_copy=$(echo "$(now) - $start" | bc -l)
+    copy=$(best "$copy" $(($(now) - start)))
     sync
     start=$(now)
     cp "$home/GFILES/user.lst" "$home/GFILES/synced.lst"
     sync "$home/GFILES/synced.lst"
-    t_synced=$(echo "$(now) - $start" | bc -l)
-    if [ -z "$best_synced" ] || [ "$(echo "$t_synced < $best_synced" | bc -l)" = 1 ]; then
-        best_synced=$t_synced
-    fi
-    if [ -z "$best_convert" ] || [ "$(echo "$t_convert < $best_convert" | bc -l)" = 1 ]; then
-        best_convert=$t_convert
-    fi
-    if [ -z "$best_copy" ] || [ "$(echo "$t_copy < $best_copy" | bc -l)" = 1 ]; then
-        best_copy=$t_copy
-    fi
+    synced=$(best "$synced" $(($(now) - start)))
 done
 
+ms() { printf '%d.%03d s' $(($1 / 1000000000)) $((($1 / 1000000) % 1000)); }
+ratio() { printf '%d.%02d' $(($1 / $2)) $(((($1 * 100) / $2) % 100)); }
 printf 'USER.LST of %d records (%d bytes), best of %d runs\n' "$records" $((records * 893)) "$rounds"
-printf 'conv12to13: %.3f s\n' "$best_convert"
-printf 'plain copy: %.3f s\n' "$best_copy"
-printf 'ratio:      %.2f\n' "$(echo "$best_convert / $best_copy" | bc -l)"
-printf 'copy and sync of the copy: %.3f s, ratio %.2f\n' "$best_synced" \
-    "$(echo "$best_convert / $best_synced" | bc -l)"
+printf 'conv12to13: %s\n' "$(ms "$convert")"
+printf 'plain copy: %s\n' "$(ms "$copy")"
+printf 'ratio:      %s\n' "$(ratio "$convert" "$copy")"
+printf 'copy and sync of the copy: %s, ratio %s\n' "$(ms "$synced")" "$(ratio "$convert" "$synced")"
