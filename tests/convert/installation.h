@@ -123,4 +123,17 @@ inline Bytes system_record(RandomBytes &random, const std::string &gfiles,
     return record;
 }
 
+// POLIST.DAT as the conversion leaves it: each 768-byte entry's three texts cut to 80, 3, 80.
+inline Bytes expected_protocols(const Bytes &legacy) {
+    Bytes out;
+    for (std::size_t k = 0; k + 768 <= legacy.size(); k += 768) {
+        Bytes entry(166, '\0');
+        put_text(entry, 0, text_at(legacy, k, 255).substr(0, 80));
+        put_text(entry, 81, text_at(legacy, k + 256, 255).substr(0, 3));
+        put_text(entry, 85, text_at(legacy, k + 512, 255).substr(0, 80));
+        out += entry;
+    }
+    return out;
+}
+
 } // namespace torva::testing

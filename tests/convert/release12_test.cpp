@@ -37,18 +37,6 @@ Bytes expected_string_table(Bytes record, bool release_1) {
     return record;
 }
 
-Bytes expected_protocols(const Bytes &legacy) {
-    Bytes out;
-    for (std::size_t k = 0; k + 768 <= legacy.size(); k += 768) {
-        Bytes entry(166, '\0');
-        put_text(entry, 0, text_at(legacy, k, 255).substr(0, 80));
-        put_text(entry, 81, text_at(legacy, k + 256, 255).substr(0, 3));
-        put_text(entry, 85, text_at(legacy, k + 512, 255).substr(0, 80));
-        out += entry;
-    }
-    return out;
-}
-
 Bytes expected_stamped_users(Bytes users) {
     for (std::size_t k = 0; k + 893 <= users.size(); k += 893) {
         users[k + 839] = '\xFF';

@@ -111,18 +111,6 @@ Bytes expected_strings(Bytes record) {
     return record;
 }
 
-Bytes expected_protocols(const Bytes &legacy) {
-    Bytes out;
-    for (std::size_t k = 0; k + 768 <= legacy.size(); k += 768) {
-        Bytes entry(166, '\0');
-        put_text(entry, 0, text_at(legacy, k, 255).substr(0, 80));
-        put_text(entry, 81, text_at(legacy, k + 256, 255).substr(0, 3));
-        put_text(entry, 85, text_at(legacy, k + 512, 255).substr(0, 80));
-        out += entry;
-    }
-    return out;
-}
-
 // A Telegard installation in C:\BBS whose GFILES directory is C:\BBS\GFILES\.
 class TelegardConversion : public ::testing::Test {
 public:
