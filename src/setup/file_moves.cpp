@@ -57,7 +57,14 @@ MoveResult move_file(std::string_view source, std::string_view destination) {
     std::uint64_t size = 0;
     if (const int code = platform::file_size(from, size); code != 0)
         platform::fail_file_operation("seek", source, code);
-    const std::int64_t free_space = free_kb(drive_of_path(destination));
+    // The destination's own folder tells the free space where it really lies (a disk mounted
+    // below the drive's folder has its own); the drive's figure serves when it cannot be read.
+    const auto cut = destination.find_last_of("\\:");
+    const std::int64_t free_here = cut == std::string_view::npos
+                                       ? -1
+                                       : platform::free_bytes_at(destination.substr(0, cut + 1));
+    const std::int64_t free_space =
+        free_here >= 0 ? free_here / 1024 : free_kb(drive_of_path(destination));
     const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
     if (needed >= free_space) {
         platform::close_file(from);
