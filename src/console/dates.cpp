@@ -57,21 +57,36 @@ std::int16_t day_number_1985(std::string_view date) {
 }
 
 std::string two_digits(std::string_view text) {
-    if (text.size() > 2) return std::string(text.substr(text.size() - 2));
-    if (text.size() == 1) return "0" + std::string(text);
-    return std::string(text);
+    if (text.size() > 2)
+        text.remove_prefix(text.size() - 2);
+    std::string out;
+    if (text.size() == 1)
+        out.push_back('0');
+    out.append(text);
+    return out;
 }
+
+namespace {
+// Three numbers as two-digit texts joined by `separator`: the form of both clock texts.
+std::string joined(int first, int second, int third, char separator) {
+    std::string out;
+    for (const int part : {first, second, third}) {
+        if (!out.empty())
+            out.push_back(separator);
+        out.append(two_digits(std::to_string(part)));
+    }
+    return out;
+}
+} // namespace
 
 std::string date_text_now() {
     const auto now = platform::clock_now();
-    return two_digits(std::to_string(now.month)) + "/" + two_digits(std::to_string(now.day)) + "/" +
-           two_digits(std::to_string(now.year - 1900));
+    return joined(now.month, now.day, now.year - 1900, '/');
 }
 
 std::string time_text_now() {
     const auto now = platform::clock_now();
-    return two_digits(std::to_string(now.hour)) + ":" + two_digits(std::to_string(now.minute)) +
-           ":" + two_digits(std::to_string(now.second));
+    return joined(now.hour, now.minute, now.second, ':');
 }
 
 } // namespace torva::console

@@ -530,6 +530,14 @@ std::int64_t free_bytes(int drive_number) {
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
+std::int64_t free_bytes_at(std::string_view directory) {
+    const HostName where = resolve(directory);
+    if (where.error != dos_error::none || !where.exists) return -1;
+    struct statvfs vfs;
+    if (::statvfs(where.host.c_str(), &vfs) != 0) return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
 int get_file_time(std::string_view name, FileTime &time) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;

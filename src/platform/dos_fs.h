@@ -136,6 +136,11 @@ bool wildcard_match(std::string_view mask, std::string_view name);
 // Free bytes on a drive (1 = A, 2 = B, 3 = C, ...); -1 for a drive that is not mapped.
 std::int64_t free_bytes(int drive_number);
 
+// Free bytes where a directory really lies: on the host, a folder below a drive's folder can
+// belong to another file system (a mounted disk), which the drive's figure does not show.
+// -1 when the directory cannot be found.
+std::int64_t free_bytes_at(std::string_view directory);
+
 struct FileTime {
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "support/temp_drive.h"
@@ -279,6 +280,17 @@ TEST(free_bytes, OfTheDrivesHostFolder) {
     EXPECT_GT(pf::free_bytes(3), 0);
     EXPECT_EQ(pf::free_bytes(4), -1); // D: is not mapped
     EXPECT_EQ(pf::free_bytes(0), -1);
+    EXPECT_GT(pf::free_bytes_at("C:\\BBS"), 0);
+    EXPECT_EQ(pf::free_bytes_at("C:\\NOWHERE"), -1);
+    if (std::filesystem::exists("/dev/shm")) {
+        // A folder of another file system below the drive's folder shows its own figure.
+        ScopedVariable d("TORVA_DRIVE_D", "/");
+        struct statvfs shm;
+        ASSERT_EQ(::statvfs("/dev/shm", &shm), 0);
+        const auto expected = static_cast<std::int64_t>(shm.f_bavail * shm.f_frsize);
+        EXPECT_NEAR(static_cast<double>(pf::free_bytes_at("D:\\DEV\\SHM")),
+                    static_cast<double>(expected), 1e6);
+    }
 }
 
 TEST(file_time, KeptToTheNanosecond) {

@@ -1,0 +1,19 @@
+// conv10to12: brings a release 1 installation to release 1.2.
+#include "convert/frame.h"
+#include "platform/exit_chain.h"
+
+int main(int argc, char **argv) {
+    using namespace torva::convert;
+    start_conversion_program(argc, argv, "conv10to12", "1.2",
+                             "Converts the data files of a Torva BBS release 1 installation, in "
+                             "place, to release 1.2.");
+    if (!confirm_conversion({banner_12, {"Will Convert From:", "Torva BBS Ver 1"}}))
+        torva::platform::end_program(0);
+    std::vector<StringPatch> patches{clear_reserved_text()};
+    for (auto &patch : release_11_patches())
+        patches.push_back(patch);
+    for (auto &patch : release_1_patches())
+        patches.push_back(patch);
+    run_release_12_conversion("CONV1012", patches);
+    torva::platform::end_program(0);
+}

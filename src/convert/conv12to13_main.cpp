@@ -1,0 +1,24 @@
+// conv12to13: brings a release 1.2 installation to release 1.3.
+#include "convert/file_safety.h"
+#include "convert/frame.h"
+#include "convert/release13.h"
+#include "datafiles/system_config.h"
+#include "platform/exit_chain.h"
+
+int main(int argc, char **argv) {
+    using namespace torva::convert;
+    start_conversion_program(argc, argv, "conv12to13", "1.3",
+                             "Converts a Torva BBS release 1.2 installation to release 1.3: the "
+                             "per-node TEMP directories and the user records.");
+    if (!confirm_conversion({banner_13,
+                             {"Will Convert: Temp Directory", "              USER.LST",
+                              "From:", "Torva BBS Ver 1.2"}}))
+        torva::platform::end_program(0);
+    check_release_13_steps();
+    Backup backup("CONV1213");
+    backup.keep_replaced(data_file_name(read_system_record("STUFF.DAT"), "user.lst"));
+
+    rebuild_temp_directories();
+    reorder_user_fields();
+    torva::platform::end_program(0);
+}

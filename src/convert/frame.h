@@ -1,0 +1,104 @@
+// What the four conversion programs share: the confirmation dialogue, the system record and the
+// names of the data files, the checks made before the first change, and the steps that tgconv,
+// conv10to12 and conv11to12 run alike (the rename of STATUS.DAT, the string patches, the
+// protocol list and the stamp on the user records).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/file_safety.h"
+#include "datafiles/system_config.h"
+
+namespace torva::convert {
+
+inline constexpr std::size_t system_record_size = 6349;
+inline constexpr std::size_t string_record_size = 3647;
+inline constexpr std::size_t user_record_size = 893;
+inline constexpr std::size_t protocol_record_size = 166;
+inline constexpr std::size_t legacy_protocol_record_size = 768;
+
+// The protocol list holds at most this many entries.
+inline constexpr std::uint64_t MAX_PROTOCOLS = 50;
+// Exit code of a run refused because POLIST.DAT holds more than MAX_PROTOCOLS entries.
+inline constexpr int too_many_protocols_code = 50;
+
+struct ProgramTexts {
+    std::string_view banner;
+    std::vector<std::string_view> heading_lines;
+};
+
+inline constexpr std::string_view banner_12 = "TORVA Conversion For Torva BBS Ver 1.2";
+inline constexpr std::string_view banner_13 = "TORVA Conversion For Torva BBS Ver 1.3";
+
+// Shows the banner, heading and warning lines and asks "Continue(Y/N)? "; true for "Y". "N"
+// ends the program with code 0 before any file has been opened.
+bool confirm_conversion(const ProgramTexts &texts);
+
+// Record 0 of the named file in the home directory (STATUS.DAT or STUFF.DAT).
+datafiles::SystemConfig read_system_record(std::string_view name);
+
+// gfiles_path followed directly by the file name.
+std::string data_file_name(const datafiles::SystemConfig &system, std::string_view name);
+
+// ---- Checks before the first change -----------------------------------------------------------
+
+// Opens the file as a step would (for reading and writing) and returns its number of records;
+// ends the program with the failure report when it cannot be opened (2, 3, 5) or holds fewer
+// than `at_least` records (100, the read that the step would make past its end).
+std::uint64_t check_records(std::string_view name, std::size_t record_size, std::uint64_t at_least);
+
+// The new name of STATUS.DAT must be free: otherwise the rename fails with code 5.
+void check_rename_free(std::string_view old_name, std::string_view new_name);
+
+// The protocol list must fit MAX_PROTOCOLS entries.
+void check_protocol_count(std::string_view name);
+
+// The checks of rename_system_file, patch_string_table, convert_protocol_list and
+// stamp_user_records, in that order, with the data files found through `system`.
+void check_release_12_steps(const datafiles::SystemConfig &system);
+
+// Keeps STATUS.DAT (renamed) and the files of the three shared data steps.
+void keep_release_12_files(Backup &backup, const datafiles::SystemConfig &system);
+
+// ---- The shared steps -------------------------------------------------------------------------
+
+// A change of the string table: a text stored as a Str[capacity] at the offset, or the clearing
+// of a slot's length byte.
+struct StringPatch {
+    std::size_t offset;
+    std::size_t capacity; // 0 clears the slot
+    std::string text;
+};
+// Clears reserved_text (3242).
+StringPatch clear_reserved_text();
+// The four texts that every conversion to release 1.2 stores.
+std::vector<StringPatch> release_11_patches();
+// The four texts that release 1 and Telegard lack besides.
+std::vector<StringPatch> release_1_patches();
+
+// Applies the patches, in order, to a string record in memory.
+void apply_string_patches(std::uint8_t *record, const std::vector<StringPatch> &patches);
+
+void rename_system_file();
+void patch_string_table(const std::vector<StringPatch> &patches);
+void convert_protocol_list();
+void stamp_user_records();
+
+// Rewrites every whole record of a file of `record_size` records whose size stays, keeping a
+// trailing partial record as it is.
+void update_in_place(std::string_view name, std::size_t record_size, const RecordChange &change);
+
+// The whole run of conv10to12 and conv11to12 after "Y": the checks, the backup folder named
+// `backup_name`, then the rename, the patches, the protocol list and the user stamp.
+void run_release_12_conversion(std::string_view backup_name,
+                               const std::vector<StringPatch> &patches);
+
+// Runs the program entry: start-up, console, confirmation.
+void start_conversion_program(int argc, char **argv, std::string_view name,
+                              std::string_view version, std::string_view summary);
+
+} // namespace torva::convert

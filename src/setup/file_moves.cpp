@@ -1,0 +1,155 @@
+#include "setup/file_moves.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "console/prompts.h"
+#include "platform/dos_fs.h"
+#include "platform/failure.h"
+
+namespace torva::setup {
+namespace {
+
+constexpr std::size_t copy_block = 16384;
+
+// Whether both names stand for one file: the same DOS name, or two names of one host file
+// (another drive over the same folder, a link). Copying a file onto itself would empty it.
+bool same_file(std::string_view source, std::string_view destination) {
+    if (platform::full_path(source) == platform::full_path(destination)) return true;
+    const auto a = platform::resolve(source);
+    const auto b = platform::resolve(destination);
+    if (!a.exists || !b.exists) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a.host, b.host, ec);
+}
+
+// Removes a copy that could not be completed, so that no short file stands in the destination
+// directory where the BBS would take it for the real one.
+void discard_copy(platform::FileHandle &copy, std::string_view destination) {
+    if (copy.is_open()) platform::close_file(copy);
+    platform::delete_file(destination);
+}
+
+} // namespace
+
+std::int64_t free_kb(int drive_number) {
+    return platform::free_bytes(drive_number) / 1024;
+}
+
+int drive_of_path(std::string_view path) {
+    const std::string full = platform::full_path(path);
+    if (full.empty()) return 0;
+    return static_cast<unsigned char>(full[0]) - 64;
+}
+
+MoveResult move_file(std::string_view source, std::string_view destination) {
+    MoveResult result;
+    platform::FileHandle from;
+    if (platform::open_file(source, platform::OpenMode::read_write, from) != 0) {
+        result.done = false;
+        return result;
+    }
+    if (same_file(source, destination)) {
+        result.in_place = true;
+        return result;
+    }
+
+    std::uint64_t size = 0;
+    if (const int code = platform::file_size(from, size); code != 0)
+        platform::fail_file_operation("seek", source, code);
+    const std::int64_t free_space = free_kb(drive_of_path(destination));
+    const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
+    if (needed >= free_space) {
+        platform::close_file(from);
+        result.done = false;
+        result.no_space = true;
+        return result;
+    }
+
+    platform::FileHandle to;
+    if (platform::create_file(destination, to) != 0) {
+        platform::close_file(from);
+        result.done = false;
+        return result;
+    }
+
+    // A destination that fills up after the check (another file system mounted below the
+    // drive, other writers) ends like a failed check: the copy goes, the source stays.
+    const auto fail_copy = [&](std::string_view operation, int code) {
+        discard_copy(to, destination);
+        platform::close_file(from);
+        if (code == platform::dos_error::disk_write_failed) {
+            result.done = false;
+            result.no_space = true;
+            return;
+        }
+        platform::fail_file_operation(operation, destination, code);
+    };
+
+    std::vector<unsigned char> buffer(copy_block);
+    for (;;) {
+        std::size_t got = 0;
+        if (const int code = platform::read_file(from, buffer.data(), copy_block, got); code != 0) {
+            discard_copy(to, destination);
+            platform::fail_file_operation("read", source, code);
+        }
+        if (const int code = platform::write_file(to, buffer.data(), got); code != 0) {
+            fail_copy("write", code);
+            return result;
+        }
+        if (got < copy_block) break;
+    }
+    // The copy is on the disk before the source goes.
+    if (const int code = platform::sync_file(to); code != 0) {
+        fail_copy("write", code);
+        return result;
+    }
+    if (const int code = platform::close_file(to); code != 0) {
+        fail_copy("close", code);
+        return result;
+    }
+    if (const int code = platform::close_file(from); code != 0)
+        platform::fail_file_operation("close", source, code);
+
+    copy_file_time(source, destination);
+    if (const int code = platform::delete_file(source); code != 0)
+        platform::fail_file_operation("delete", source, code);
+    return result;
+}
+
+void copy_file_time(std::string_view source, std::string_view destination) {
+    platform::FileTime time;
+    if (platform::get_file_time(source, time) != 0) return;
+    platform::set_file_time(destination, time);
+}
+
+void move_to_dir(std::string_view name, std::string_view directory) {
+    const auto cut = name.find_last_of("\\:");
+    const std::string_view file_name = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    const std::string destination = std::string(directory) + std::string(file_name);
+    const std::string line =
+        std::string(name) + "\x03\x09 --\x10 \x03\x0b" + std::string(directory);
+
+    // The bullet line is shown before the move, so that it stands above a failure report.
+    // A file that is already where it belongs says so on its own line instead.
+    platform::FileHandle probe;
+    const bool opens = platform::open_file(name, platform::OpenMode::read_write, probe) ==
+                       platform::dos_error::none;
+    if (probe.is_open()) platform::close_file(probe);
+    if (opens && same_file(name, destination)) {
+        console::say_bullet(line + " (already in place, left as it is)");
+        return;
+    }
+    console::say_bullet(line);
+    const MoveResult result = move_file(name, destination);
+    if (result.done) return;
+    console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"
+                                        : "Move failed!!\a");
+}
+
+void move_matching(std::string_view mask, std::string_view directory) {
+    for (const auto &entry : platform::find_entries(mask))
+        move_to_dir(entry.name, directory);
+}
+
+} // namespace torva::setup

@@ -1,0 +1,40 @@
+// Moving files into the directories of an installation: a copy guarded by a free-space check,
+// the source's date and time on the copy, then deletion of the source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torva::setup {
+
+// Free space of a drive (1 = A, 2 = B, ...) in KB, rounded down; 0 for a drive that does not
+// exist.
+std::int64_t free_kb(int drive_number);
+
+// The drive number of a path's full expansion.
+int drive_of_path(std::string_view path);
+
+struct MoveResult {
+    bool done = true;
+    bool no_space = false;
+    bool in_place = false; // the destination is the source itself; nothing was touched
+};
+
+// Moves one file. A source that cannot be opened, a destination drive without room or a
+// destination that cannot be created leaves the source unchanged and reports not done. A copy
+// that runs out of room is removed again and reported as no space; any other failure of the
+// copy ends the program with the failure report, after the partial copy is removed.
+MoveResult move_file(std::string_view source, std::string_view destination);
+
+// Gives the destination the source's last-write date and time; failures change nothing.
+void copy_file_time(std::string_view source, std::string_view destination);
+
+// Moves a file into a directory (ending in a backslash), showing the move as a bullet line and
+// a failed move on a second one with a beep.
+void move_to_dir(std::string_view name, std::string_view directory);
+
+// move_to_dir for every entry of the current directory that matches the mask.
+void move_matching(std::string_view mask, std::string_view directory);
+
+} // namespace torva::setup

@@ -1,0 +1,82 @@
+#include "setup/initialize.h"
+
+#include "console/prompts.h"
+#include "datafiles/board_record.h"
+#include "datafiles/event_record.h"
+#include "datafiles/fidonet_config.h"
+#include "datafiles/file_area_record.h"
+#include "datafiles/file_dir_entry.h"
+#include "datafiles/gfiles_entry.h"
+#include "datafiles/last_caller_entry.h"
+#include "datafiles/macro_record.h"
+#include "datafiles/modem_config.h"
+#include "datafiles/name_index_entry.h"
+#include "datafiles/short_message.h"
+#include "datafiles/string_table.h"
+#include "datafiles/system_config.h"
+#include "datafiles/user_record.h"
+#include "datafiles/verbose_record.h"
+#include "datafiles/voting_topic.h"
+#include "datafiles/zlog_entry.h"
+#include "setup/directory_tree.h"
+#include "setup/file_moves.h"
+
+namespace torva::setup {
+namespace {
+
+// The data files that go to GFILES by name, in the order they are moved. PROTOCOL.DAT is not
+// written here; it goes along when the SysOp has put one in the home directory.
+constexpr const char *gfiles_names[] = {"USER.LST",    "NAMES.LST",    "MACRO.LST",    "BOARDS.DAT",
+                                        "EVENTS.DAT",  "FIDONET.DAT",  "GFILES.DAT",   "LASTON.DAT",
+                                        "MODEM1.DAT",  "PROTOCOL.DAT", "SHORTMSG.DAT", "STRING.DAT",
+                                        "UPLOADS.DAT", "VERBOSE.DAT",  "VOTING.DAT",   "ZLOG.DAT"};
+
+} // namespace
+
+void initialize_bbs(PathTable &table) {
+    console::section_bar("Creating Torva directory paths");
+    create_directory_tree(table);
+
+    // STUFF.DAT first: later writers take the board's name, phone and SysOp from its record.
+    console::section_bar("Creating Torva data files");
+    datafiles::write_stuff_dat(installation_paths(table));
+    datafiles::write_modem_dat();
+    datafiles::write_string_table();
+    datafiles::write_fidonet_dat();
+    datafiles::write_user_list();
+    datafiles::write_name_index();
+    datafiles::write_macro_list();
+    datafiles::write_board_list();
+    datafiles::write_file_areas();
+    datafiles::write_zlog();
+    datafiles::write_event_list();
+    datafiles::write_last_callers();
+    datafiles::write_gfiles_list();
+    datafiles::write_verbose();
+    datafiles::write_voting();
+    datafiles::write_short_message();
+    datafiles::write_area_dir("sysop");
+    datafiles::write_area_dir("misc");
+
+    const std::string &gfiles = table[gfiles_entry];
+    const std::string &afiles = table[afiles_entry];
+    console::section_bar("Moving data files into GFILES directory");
+    for (const char *name : gfiles_names)
+        move_to_dir(name, gfiles);
+    move_matching("*.DIR", gfiles);
+
+    console::section_bar("Moving ANSI text files into AFILES directory");
+    move_matching("*.ANS", afiles);
+
+    console::section_bar("Moving normal text files into AFILES directory");
+    move_matching("*.MSG", afiles);
+    move_to_dir("COMPUTER.TXT", afiles);
+
+    console::section_bar("Moving color configuration files into AFILES directory");
+    move_matching("*.CFG", afiles);
+
+    console::section_bar("Moving menu files into MENUS directory");
+    move_matching("*.MNU", table[menus_entry]);
+}
+
+} // namespace torva::setup

@@ -1,0 +1,321 @@
+// tgconv end to end on generated Telegard installations: every file checked byte by byte
+// against the conversion tables, the node number dialogue, and the refusals.
+#include <gtest/gtest.h>
+
+#include "convert/installation.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Telegard's system record into the release 1.2 one: `count` fields of `width` bytes, texts
+// (capacity > 0) copied as texts.
+struct StatusRow {
+    std::size_t from, to, width, capacity, count;
+};
+constexpr StatusRow status_rows[] = {
+    {0, 1000, 80, 79, 1},    {80, 1080, 80, 79, 1},   {160, 1160, 80, 79, 1},
+    {240, 1240, 80, 79, 1},  {320, 1320, 80, 79, 1},  {400, 1400, 80, 79, 1},
+    {480, 1480, 80, 79, 1},  {560, 1640, 81, 80, 1},  {641, 1721, 13, 12, 1},
+    {654, 1734, 31, 30, 1},  {685, 1765, 10, 0, 1},   {695, 1775, 1, 0, 1},
+    {697, 1777, 21, 20, 1},  {718, 1798, 21, 20, 1},  {739, 1819, 21, 20, 1},
+    {768, 1848, 2, 0, 1},    {770, 1850, 2, 0, 1},    {772, 1852, 9, 8, 1},
+    {781, 1861, 4, 0, 1},    {805, 1865, 21, 20, 18}, {1283, 2243, 12, 0, 1},
+    {1295, 2255, 4, 0, 1},   {1299, 2259, 4, 0, 1},   {1321, 2263, 6, 0, 1},
+    {1328, 2270, 12, 0, 1},  {1340, 2282, 8, 0, 1},   {1348, 2290, 4, 0, 1},
+    {1368, 2295, 137, 0, 8}, {2464, 3391, 81, 80, 3}, {2707, 3634, 7, 0, 1},
+    {2714, 3641, 11, 10, 1}, {2725, 3652, 4, 0, 1},   {2729, 3656, 2, 0, 1},
+    {2761, 3658, 2, 0, 1},   {2763, 3660, 4, 0, 1},   {2767, 3664, 3, 0, 1},
+    {2770, 3667, 2, 0, 1},   {2772, 3669, 2, 0, 1},   {2774, 3671, 4, 0, 1},
+    {2778, 3675, 3, 0, 1},   {2781, 3678, 9, 8, 1},   {2790, 3687, 13, 12, 1},
+    {2803, 3700, 13, 12, 1}, {2816, 3713, 9, 8, 1},   {2840, 3722, 512, 0, 5},
+    {5400, 6282, 9, 8, 1},   {5409, 6291, 2, 0, 1},   {5411, 6293, 4, 0, 1},
+    {5415, 6297, 2, 0, 1},   {5417, 6299, 45, 0, 1},  {5462, 6344, 2, 0, 1},
+    {5464, 6346, 3, 0, 1},   {5467, 1560, 80, 79, 1},
+};
+
+// A text copied into zero bytes: the length cut to the capacity, nothing behind the text.
+void copy_text(const Bytes &from, std::size_t from_offset, Bytes &to, std::size_t to_offset,
+               std::size_t capacity) {
+    const std::string text = text_at(from, from_offset, capacity);
+    put_text(to, to_offset, text);
+}
+
+Bytes expected_system_record(const Bytes &telegard) {
+    Bytes record(6349, '\0');
+    for (const StatusRow &row : status_rows)
+        for (std::size_t i = 0; i < row.count; ++i) {
+            const std::size_t from = row.from + i * row.width, to = row.to + i * row.width;
+            if (row.capacity > 0)
+                copy_text(telegard, from, record, to, row.capacity);
+            else
+                record.replace(to, row.width, telegard.substr(from, row.width));
+        }
+    if (telegard.size() > 6349) record += telegard.substr(6349);
+    return record;
+}
+
+Bytes expected_modem(const Bytes &telegard) {
+    Bytes record(252, '\0');
+    record.replace(0, 238, telegard.substr(0, 238));
+    for (auto [offset, capacity] :
+         {std::pair<std::size_t, std::size_t>{3, 80}, {84, 40}, {125, 40}, {166, 40}}) {
+        record.replace(offset, capacity + 1, Bytes(capacity + 1, '\0'));
+        copy_text(telegard, offset, record, offset, capacity);
+    }
+    for (int k = 0; k < 5; ++k)
+        record.replace(238 + 2 * k, 2, int16_bytes(1));
+    record.replace(248, 4, telegard.substr(238, 4));
+    return record;
+}
+
+Bytes expected_events(const Bytes &telegard) {
+    Bytes out;
+    for (std::size_t k = 0; k + 63 <= telegard.size(); k += 63) {
+        Bytes event(64, '\0');
+        event[0] = telegard[k];
+        copy_text(telegard, k + 1, event, 1, 30);
+        event[32] = telegard[k + 32];
+        copy_text(telegard, k + 33, event, 33, 20);
+        event.replace(54, 9, telegard.substr(k + 54, 9));
+        event[63] = '1';
+        out += event;
+    }
+    return out;
+}
+
+Bytes expected_users(Bytes users) {
+    for (std::size_t k = 0; k + 893 <= users.size(); k += 893) {
+        users.replace(k + 639, 64, Bytes(64, '\x01'));
+        users.replace(k + 703, 13,
+                      "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F" + Bytes(1, '\0'));
+        users[k + 839] = '\xFF';
+        users[k + 840] = '\x03';
+    }
+    return users;
+}
+
+// The nine string patches of tgconv.
+Bytes expected_strings(Bytes record) {
+    record.resize(3647);
+    record[3242] = 0;
+    put_text(record, 3080, std::string("\x03\x04") + "Scanning @C - @D");
+    put_text(record, 3161, "^7[^5 @T ^7]");
+    put_text(record, 3485, "**Anonymous**");
+    put_text(record, 3566, "[> System under Multitasking environment <]");
+    put_text(record, 3323, "Sysop Is In");
+    put_text(record, 3363, "Sysop Is Out");
+    put_text(record, 3404, "Enter Full Phone Number");
+    put_text(record, 3445, "Enter Password");
+    return record;
+}
+
+Bytes expected_protocols(const Bytes &legacy) {
+    Bytes out;
+    for (std::size_t k = 0; k + 768 <= legacy.size(); k += 768) {
+        Bytes entry(166, '\0');
+        put_text(entry, 0, text_at(legacy, k, 255).substr(0, 80));
+        put_text(entry, 81, text_at(legacy, k + 256, 255).substr(0, 3));
+        put_text(entry, 85, text_at(legacy, k + 512, 255).substr(0, 80));
+        out += entry;
+    }
+    return out;
+}
+
+// A Telegard installation in C:\BBS whose GFILES directory is C:\BBS\GFILES\.
+class TelegardConversion : public ::testing::Test {
+public:
+    void SetUp() override {
+        fs::create_directory(gfiles);
+        status = random.bytes(5666);
+        put_text(status, 0, "C:\\BBS\\GFILES\\");
+        modem = random.bytes(242);
+        events = random.bytes(2 * 63);
+        users = random.bytes(3 * 893);
+        strings = random.bytes(3647);
+        protocols = random.bytes(2 * 768);
+        write_all();
+    }
+    void write_all() {
+        TempDrive::write(drive.home() / "STATUS.DAT", status);
+        TempDrive::write(gfiles / "MODEM.DAT", modem);
+        TempDrive::write(gfiles / "EVENTS.DAT", events);
+        TempDrive::write(gfiles / "USER.LST", users);
+        TempDrive::write(gfiles / "STRING.DAT", strings);
+        TempDrive::write(gfiles / "POLIST.DAT", protocols);
+    }
+    ProgramResult run(const std::string &keys) { return run_program(TORVA_TGCONV, {}, keys); }
+    void expect_converted(const std::string &modem_name) {
+        EXPECT_FALSE(has_entry(drive.home(), "STATUS.DAT"));
+        const Bytes stuff = file_bytes(drive.home(), "STUFF.DAT");
+        const Bytes expected = expected_system_record(status);
+        ASSERT_EQ(stuff.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(byte_at(stuff, i), byte_at(expected, i)) << "STUFF.DAT byte " << i;
+        EXPECT_EQ(file_bytes(gfiles, modem_name), expected_modem(modem));
+        EXPECT_EQ(file_bytes(gfiles, "EVENTS.DAT"), expected_events(events));
+        EXPECT_EQ(file_bytes(gfiles, "USER.LST"), expected_users(users));
+        EXPECT_EQ(file_bytes(gfiles, "STRING.DAT"), expected_strings(strings));
+        EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT"), expected_protocols(protocols));
+        EXPECT_TRUE(work_files(drive.root()).empty());
+    }
+
+    TempDrive drive;
+    fs::path gfiles = drive.home() / "GFILES";
+    RandomBytes random{2505};
+    Bytes status, modem, events, users, strings, protocols;
+};
+
+TEST_F(TelegardConversion, ConvertsEveryFileForNodeOne) {
+    const ProgramResult result = run("Y1\n");
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    expect_converted("MODEM1.DAT");
+    EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), modem); // the old file stays
+    EXPECT_NE(result.out.find("Continue(Y/N)? Y\nEnter Node# You Wish To Use\n"
+                              "<Note: Will Load Old MODEM.DAT>\n1\nKeeping the files this run "
+                              "changes in C:\\BBS\\BACKUP\\TGCONV.001\n"),
+              std::string::npos)
+        << result.out;
+    const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
+    for (auto [name, bytes] : {std::pair<const char *, const Bytes *>{"STATUS.DAT", &status},
+                               {"MODEM.DAT", &modem},
+                               {"EVENTS.DAT", &events},
+                               {"USER.LST", &users},
+                               {"STRING.DAT", &strings},
+                               {"POLIST.DAT", &protocols}})
+        EXPECT_EQ(file_bytes(backup, name), *bytes) << name;
+}
+
+TEST_F(TelegardConversion, SkippedStretchesOfTheSystemRecordStayZero) {
+    status = Bytes(5666, '\xA5');
+    put_text(status, 0, "C:\\BBS\\GFILES\\");
+    write_all();
+    ASSERT_EQ(run("Y1\n").exit_code, 0);
+    const Bytes stuff = file_bytes(drive.home(), "STUFF.DAT");
+    ASSERT_EQ(stuff.size(), 6349u);
+    for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(byte_at(stuff, i), 0) << i;
+    for (std::size_t i : {1776u, 1840u, 1841u, 1847u, 2269u, 2294u})
+        EXPECT_EQ(byte_at(stuff, i), 0) << i;
+    // A length byte of 0xA5 is cut to each field's capacity.
+    EXPECT_EQ(text_at(stuff, 1560, 79), Bytes(79, '\xA5'));
+    EXPECT_EQ(byte_at(stuff, 1560), 79);
+}
+
+TEST_F(TelegardConversion, NodeAnswers) {
+    struct Case {
+        const char *keys;
+        const char *file;
+        int refusals;
+    };
+    for (const Case &c : {Case{"Y12\n", "MODEM12.DAT", 0}, Case{"Y\n", "MODEM.DAT", 0},
+                          Case{"Y\\X\n..\n1:\n*\n1234\n7\n", "MODEM7.DAT", 5}}) {
+        SCOPED_TRACE(c.keys);
+        fs::remove_all(drive.home());
+        fs::create_directories(gfiles);
+        fs::current_path(drive.home());
+        write_all();
+        const ProgramResult result = run(c.keys);
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        expect_converted(c.file);
+        std::size_t asked = 0;
+        for (auto at = result.out.find("Enter Node#"); at != std::string::npos;
+             at = result.out.find("Enter Node#", at + 1))
+            ++asked;
+        EXPECT_EQ(asked, static_cast<std::size_t>(c.refusals + 1));
+        EXPECT_EQ(work_files(drive.root()).size(), 0u);
+        EXPECT_EQ(c.refusals > 0, result.out.find("Not a node number: MODEM") != std::string::npos);
+        // The node text named no file but the one modem file.
+        std::size_t gfiles_entries = 0;
+        for ([[maybe_unused]] const auto &entry : fs::directory_iterator(gfiles))
+            ++gfiles_entries;
+        EXPECT_EQ(gfiles_entries, c.file == std::string("MODEM.DAT") ? 5u : 6u);
+    }
+}
+
+TEST_F(TelegardConversion, InputEndingAtTheNodeQuestionChangesNothing) {
+    const Snapshot before = snapshot(drive.root());
+    const ProgramResult result = run("Y");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Enter Node# You Wish To Use"), std::string::npos);
+    EXPECT_EQ(snapshot(drive.root()), before);
+}
+
+TEST_F(TelegardConversion, ReplacedModemFileIsKept) {
+    const Bytes older = random.bytes(252);
+    TempDrive::write(gfiles / "MODEM2.DAT", older);
+    ASSERT_EQ(run("Y2\n").exit_code, 0);
+    EXPECT_EQ(file_bytes(gfiles, "MODEM2.DAT"), expected_modem(modem));
+    EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "TGCONV.001", "MODEM2.DAT"), older);
+}
+
+TEST_F(TelegardConversion, EdgeCasesOfTheListsConvert) {
+    struct Case {
+        const char *what;
+        std::size_t event_bytes, users, protocols, string_records, status_bytes;
+    };
+    for (const Case &c :
+         {Case{"empty events, one user, no protocols", 0, 1, 0, 1, 5666},
+          Case{"100-byte events, 50 protocols, two string records", 100, 2, 50, 2, 5666},
+          Case{"a longer STATUS.DAT keeps its tail", 126, 1, 1, 1, 7000}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(drive.home());
+        fs::create_directories(gfiles);
+        fs::current_path(drive.home());
+        status = random.bytes(c.status_bytes);
+        put_text(status, 0, "C:\\BBS\\GFILES\\");
+        events = random.bytes(c.event_bytes);
+        users = random.bytes(c.users * 893);
+        protocols = random.bytes(c.protocols * 768);
+        strings = random.bytes(c.string_records * 3647);
+        write_all();
+        const ProgramResult result = run("Y1\n");
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        expect_converted("MODEM1.DAT");
+    }
+}
+
+TEST_F(TelegardConversion, RefusalsChangeNothing) {
+    struct Refusal {
+        const char *what;
+        const char *file; // removed, or written with `bytes`
+        bool remove;
+        std::size_t bytes;
+        int code;
+        const char *report;
+    };
+    const Refusal refusals[] = {
+        {"missing STATUS.DAT", "STATUS.DAT", true, 0, 2, "C:\\BBS\\STATUS.DAT: file not found"},
+        {"short STATUS.DAT", "STATUS.DAT", false, 5665, 100, "C:\\BBS\\STATUS.DAT: read past end"},
+        {"missing MODEM.DAT", "GFILES/MODEM.DAT", true, 0, 2, "GFILES\\MODEM.DAT: file not found"},
+        {"missing EVENTS.DAT", "GFILES/EVENTS.DAT", true, 0, 2,
+         "GFILES\\EVENTS.DAT: file not found"},
+        {"STUFF.DAT present", "STUFF.DAT", false, 10, 5, "C:\\BBS\\STUFF.DAT: access denied"},
+        {"missing POLIST.DAT", "GFILES/POLIST.DAT", true, 0, 2,
+         "GFILES\\POLIST.DAT: file not found"},
+        {"51 protocols", "GFILES/POLIST.DAT", false, 51 * 768, 50, "holds 51 protocols"},
+        {"empty USER.LST", "GFILES/USER.LST", false, 0, 100, "GFILES\\USER.LST: read past end"},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        fs::remove_all(drive.home());
+        fs::create_directories(gfiles);
+        fs::current_path(drive.home());
+        write_all();
+        if (refusal.remove)
+            fs::remove(drive.home() / refusal.file);
+        else
+            TempDrive::write(drive.home() / refusal.file, random.bytes(refusal.bytes));
+        const Snapshot before = snapshot(drive.root());
+        const ProgramResult result = run("Y1\n");
+        EXPECT_EQ(result.exit_code, refusal.code);
+        EXPECT_NE((result.out + result.err).find(refusal.report), std::string::npos)
+            << result.out << result.err;
+        EXPECT_EQ(result.out.find("Enter Node#"), std::string::npos);
+        EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+    }
+}
+
+} // namespace
+} // namespace torva::testing

@@ -1,0 +1,177 @@
+// The pieces of TVSETUP that work without the screen: the defaults of the path table, the
+// existence test, drive numbers and free space, and the move of one file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_fs.h"
+#include "setup/directory_tree.h"
+#include "setup/file_moves.h"
+#include "setup/path_table.h"
+#include "support/temp_drive.h"
+
+namespace torva::setup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDrive;
+
+TEST(fill_default_paths, NamedDirectoriesBelowTheCurrentOneAndStuffAsItIs) {
+    PathTable table;
+    fill_default_paths(table, "C:\\BBS");
+    EXPECT_EQ(table[current_entry], "C:\\BBS");
+    EXPECT_EQ(table[gfiles_entry], "C:\\BBS\\GFILES\\");
+    EXPECT_EQ(table[msgs_entry], "C:\\BBS\\MSGS\\");
+    EXPECT_EQ(table[menus_entry], "C:\\BBS\\MENUS\\");
+    EXPECT_EQ(table[tfiles_entry], "C:\\BBS\\TFILES\\");
+    EXPECT_EQ(table[afiles_entry], "C:\\BBS\\AFILES\\");
+    EXPECT_EQ(table[trap_entry], "C:\\BBS\\TRAP\\");
+    EXPECT_EQ(table[temp_entry], "C:\\BBS\\TEMP\\");
+    EXPECT_EQ(table[swap_entry], "C:\\BBS\\SWAP\\");
+    EXPECT_EQ(table[stuff_entry], "C:\\BBS");
+
+    const auto paths = installation_paths(table);
+    EXPECT_EQ(paths.gfiles, "C:\\BBS\\GFILES\\");
+    EXPECT_EQ(paths.msgs, "C:\\BBS\\MSGS\\");
+    EXPECT_EQ(paths.afiles, "C:\\BBS\\AFILES\\");
+    EXPECT_EQ(paths.stuff, "C:\\BBS");
+}
+
+TEST(fill_default_paths, AtADriveRootNoDoubleBackslash) {
+    PathTable table;
+    fill_default_paths(table, "C:\\");
+    EXPECT_EQ(table[gfiles_entry], "C:\\GFILES\\");
+    EXPECT_EQ(table[swap_entry], "C:\\SWAP\\");
+    EXPECT_EQ(table[stuff_entry], "C:\\");
+}
+
+TEST(strip_blanks, RemovesEveryBlankOnly) {
+    EXPECT_EQ(strip_blanks(" C:\\MY  BBS\\ "), "C:\\MYBBS\\");
+    EXPECT_EQ(strip_blanks("    "), "");
+    EXPECT_EQ(strip_trailing_backslashes("C:\\BBS\\\\\\"), "C:\\BBS");
+    EXPECT_EQ(strip_trailing_backslashes("\\\\"), "");
+}
+
+class SetupDrive : public ::testing::Test {
+protected:
+    TempDrive drive;
+};
+
+TEST_F(SetupDrive, PathExistsForFilesDirectoriesWildcardsAndRoots) {
+    fs::create_directory(drive.home() / "GFILES");
+    fs::create_directory(drive.home() / "MY FILES");
+    TempDrive::write(drive.home() / "TRAP", "file");
+    EXPECT_TRUE(path_exists("GFILES"));
+    EXPECT_TRUE(path_exists("c:\\bbs\\gfiles"));
+    EXPECT_TRUE(path_exists("G FILES")); // blanks are not part of DOS names
+    EXPECT_TRUE(path_exists("MY FILES"));
+    EXPECT_TRUE(path_exists("TRAP"));
+    EXPECT_TRUE(path_exists("GF*"));
+    EXPECT_TRUE(path_exists("C:"));
+    EXPECT_TRUE(path_exists("C:\\"));
+    EXPECT_FALSE(path_exists("MSGS"));
+    EXPECT_FALSE(path_exists("Q:\\"));
+    EXPECT_FALSE(path_exists("C:\\NEW\\GFILES"));
+}
+
+TEST_F(SetupDrive, DriveNumbersAndFreeSpace) {
+    EXPECT_EQ(drive_of_path("C:\\BBS\\GFILES\\"), 3);
+    EXPECT_EQ(drive_of_path("GFILES\\"), 3);
+    EXPECT_EQ(drive_of_path("d:\\x"), 4);
+    EXPECT_EQ(free_kb(17), 0); // Q: is not mapped
+    EXPECT_EQ(free_kb(0), 0);
+    EXPECT_GT(free_kb(3), 0);
+    EXPECT_EQ(free_kb(3), platform::free_bytes(3) / 1024);
+}
+
+struct SizeCase {
+    std::size_t size;
+};
+
+class MoveOfSize : public SetupDrive, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MoveOfSize, ArrivesCompleteAndTheSourceGoes) {
+    std::string bytes;
+    for (std::size_t i = 0; i < GetParam(); ++i)
+        bytes += static_cast<char>(i * 7 % 251);
+    TempDrive::write(drive.home() / "DATA.BIN", bytes);
+    fs::create_directory(drive.home() / "DEST");
+    TempDrive::write(drive.home() / "DEST" / "DATA.BIN", "an older copy, longer than some");
+
+    const MoveResult r = move_file("DATA.BIN", "DEST\\DATA.BIN");
+    EXPECT_TRUE(r.done);
+    EXPECT_FALSE(r.no_space);
+    EXPECT_FALSE(r.in_place);
+    EXPECT_EQ(TempDrive::read(drive.home() / "DEST" / "DATA.BIN"), bytes);
+    EXPECT_FALSE(fs::exists(drive.home() / "DATA.BIN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MoveOfSize,
+                         ::testing::Values(0u, 1u, 1023u, 1024u, 16383u, 16384u, 16385u,
+                                           3u * 16384u, 50000u));
+
+TEST_F(SetupDrive, FailedMovesLeaveTheSourceAlone) {
+    TempDrive::write(drive.home() / "USER.LST", "users");
+    fs::create_directory(drive.home() / "SUB");
+
+    struct Case {
+        const char *source;
+        const char *destination;
+        bool no_space;
+    } cases[] = {
+        {"MISSING.DAT", "SUB\\MISSING.DAT", false},
+        {"USER.LST", "NODIR\\USER.LST", false}, // destination directory missing
+        {"USER.LST", "SUB", false},             // destination is a directory
+        {"SUB", "USER.LST", false},             // source is a directory
+        {"USER.LST", "Q:\\USER.LST", true},     // drive without space: Q: does not exist
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        const MoveResult r = move_file(c.source, c.destination);
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.no_space, c.no_space);
+        EXPECT_EQ(TempDrive::read(drive.home() / "USER.LST"), "users");
+        EXPECT_TRUE(fs::is_directory(drive.home() / "SUB"));
+    }
+    EXPECT_FALSE(fs::exists(drive.home() / "NODIR"));
+}
+
+TEST_F(SetupDrive, MoveOntoItselfLeavesTheFileIntact) {
+    TempDrive::write(drive.home() / "USER.LST", "users");
+    for (const char *destination : {"USER.LST", "C:\\BBS\\USER.LST", "c:\\bbs\\.\\user.lst"}) {
+        SCOPED_TRACE(destination);
+        const MoveResult r = move_file("USER.LST", destination);
+        EXPECT_TRUE(r.done);
+        EXPECT_TRUE(r.in_place);
+        EXPECT_EQ(TempDrive::read(drive.home() / "USER.LST"), "users");
+    }
+}
+
+TEST_F(SetupDrive, MoveOntoAnotherNameOfTheSameFileLeavesItIntact) {
+    TempDrive::write(drive.home() / "USER.LST", "users");
+    fs::create_directory(drive.home() / "LINKED");
+    fs::create_hard_link(drive.home() / "USER.LST", drive.home() / "LINKED" / "USER.LST");
+    const MoveResult r = move_file("USER.LST", "LINKED\\USER.LST");
+    EXPECT_TRUE(r.in_place);
+    EXPECT_EQ(TempDrive::read(drive.home() / "LINKED" / "USER.LST"), "users");
+}
+
+TEST_F(SetupDrive, CopyFileTimeCarriesTheDateAndIgnoresAMissingFile) {
+    TempDrive::write(drive.home() / "A.TXT", "a");
+    TempDrive::write(drive.home() / "B.TXT", "b");
+    const platform::FileTime old_time{631238400, 0};
+    ASSERT_EQ(platform::set_file_time("A.TXT", old_time), 0);
+    copy_file_time("A.TXT", "B.TXT");
+    platform::FileTime got;
+    ASSERT_EQ(platform::get_file_time("B.TXT", got), 0);
+    EXPECT_EQ(got.seconds, old_time.seconds);
+    copy_file_time("MISSING.TXT", "B.TXT");
+    copy_file_time("A.TXT", "MISSING.TXT");
+    EXPECT_FALSE(fs::exists(drive.home() / "MISSING.TXT"));
+    ASSERT_EQ(platform::get_file_time("B.TXT", got), 0);
+    EXPECT_EQ(got.seconds, old_time.seconds);
+}
+
+} // namespace
+} // namespace torva::setup

@@ -1,0 +1,186 @@
+// TVSETUP's "Initialize BBS" end to end: directories, data files and moves, as the SysOp sees
+// them and as the files are left.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "setup_test_support.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataFile {
+    const char *name;
+    std::uintmax_t size;
+};
+
+// The data files that end in GFILES, with the sizes a new installation gives them.
+const DataFile gfiles_data_files[] = {
+    {"MODEM1.DAT", 252},    {"STRING.DAT", 3647},     {"FIDONET.DAT", 652},
+    {"USER.LST", 2 * 893},  {"NAMES.LST", 2 * 39},    {"MACRO.LST", 964},
+    {"BOARDS.DAT", 256},    {"UPLOADS.DAT", 2 * 237}, {"ZLOG.DAT", 2 * 45},
+    {"EVENTS.DAT", 2 * 64}, {"LASTON.DAT", 10 * 72},  {"GFILES.DAT", 2 * 118},
+    {"VERBOSE.DAT", 204},   {"VOTING.DAT", 20 * 512}, {"SHORTMSG.DAT", 163},
+    {"SYSOP.DIR", 146},     {"MISC.DIR", 146},
+};
+
+constexpr std::size_t gfiles_path_offset = 1000;
+constexpr std::size_t stuff_path_offset = 920;
+
+class Initialize : public SetupHome {};
+
+TEST_F(Initialize, EmptyHomeGetsEveryDataFileInGfiles) {
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+
+    EXPECT_EQ(fs::file_size(home("STUFF.DAT")), 6349u);
+    for (const auto &file : gfiles_data_files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(fs::exists(home("GFILES") / file.name));
+        EXPECT_EQ(fs::file_size(home("GFILES") / file.name), file.size);
+        EXPECT_FALSE(fs::exists(home(file.name)));
+    }
+    for (const char *dir : {"MSGS", "MENUS", "TFILES", "AFILES", "TRAP", "SWAP", "TEMP/1",
+                            "TEMP/1/1", "TEMP/1/2", "TEMP/1/3", "TEMP/1/4"})
+        EXPECT_TRUE(fs::is_directory(home(dir))) << dir;
+    // Nothing is left behind but STUFF.DAT and the directories.
+    for (const auto &entry : fs::directory_iterator(home())) {
+        if (!entry.is_directory()) {
+            EXPECT_EQ(entry.path().filename(), "STUFF.DAT");
+        }
+    }
+
+    const std::string stuff = TempDrive::read(home("STUFF.DAT"));
+    EXPECT_EQ(counted_text(stuff, gfiles_path_offset), "C:\\BBS\\GFILES\\");
+    EXPECT_EQ(counted_text(stuff, stuff_path_offset), "C:\\BBS\\");
+}
+
+TEST_F(Initialize, ShowsTheTreeTheMovesAndTheFailedProtocolMove) {
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+
+    int at = find_line(lines, "Creating Torva directory paths");
+    ASSERT_GE(at, 0) << result.out;
+    for (const char *label :
+         {"GFILES", "MSGS", "MENUS", "TFILES", "AFILES", "TRAP", "TEMP", "SWAP"}) {
+        const std::string expected = std::string(label) + " path (\"C:\\BBS\\" + label + "\")";
+        const int next = find_line(lines, expected, at + 1);
+        EXPECT_EQ(next, at + 1) << expected << "\n" << result.out;
+        at = next < 0 ? at + 1 : next;
+    }
+    // The Stuff line backs over the blank after the bullet: no label, no double blank.
+    const std::string stuff_line = lines[static_cast<std::size_t>(at + 1)];
+    EXPECT_TRUE(contains(stuff_line, " path (\"C:\\BBS\")")) << stuff_line;
+    EXPECT_FALSE(contains(stuff_line, "  path")) << stuff_line;
+    EXPECT_TRUE(
+        contains(lines[static_cast<std::size_t>(at + 2)], "Creating TEMP 1, 2, and 3 file paths"));
+
+    const int protocol = find_line(lines, "PROTOCOL.DAT");
+    ASSERT_GE(protocol, 0);
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(protocol)], "C:\\BBS\\GFILES\\"));
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(protocol + 1)], "Move failed!!"));
+    EXPECT_TRUE(contains(line_after(lines, "COMPUTER.TXT"), "Move failed!!"));
+
+    // Masks that match nothing add no line: each such section bar is followed by the next one.
+    const int ansi = find_line(lines, "Moving ANSI text files into AFILES directory");
+    ASSERT_GE(ansi, 0);
+    EXPECT_EQ(find_line(lines, "Moving normal text files into AFILES directory"), ansi + 2);
+    const int colour = find_line(lines, "Moving color configuration files into AFILES directory");
+    ASSERT_GE(colour, 0);
+    EXPECT_EQ(find_line(lines, "Moving menu files into MENUS directory"), colour + 2);
+
+    const int closing = find_line(lines, "Torva BBS installed and initialized successfully!");
+    ASSERT_GE(closing, 0);
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(closing + 1)],
+                         "This program, \"TVSETUP.EXE\", can now be deleted."));
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(closing + 2)], "Thanks for trying Torva!"));
+}
+
+TEST_F(Initialize, SecondRunReplacesTheInstallationAndMovesTheSysopsFiles) {
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+
+    TempDrive::write(home("GFILES/USER.LST"), "damaged");
+    TempDrive::write(home("GFILES/OLD.DIR"), "an older copy");
+    TempDrive::write(home("WELCOME.ANS"), "welcome screen");
+    TempDrive::write(home("MAIN.MNU"), "main menu");
+    TempDrive::write(home("COMPUTER.TXT"), "computer text");
+    TempDrive::write(home("OLD.DIR"), std::string(146, 'o'));
+
+    run("1y" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_TRUE(contains(result.out, "WARNING!!  \"STUFF.DAT\" file already exists.."));
+    EXPECT_TRUE(contains(result.out, "Torva BBS has already been initialized!"));
+    EXPECT_TRUE(
+        contains(result.out, "If you proceed, ALL DATA FILES WILL BE ERASED AND INITIALIZED!!!"));
+    EXPECT_TRUE(contains(result.out, "Proceed? Yes"));
+
+    EXPECT_EQ(fs::file_size(home("GFILES/USER.LST")), 2 * 893u);
+    EXPECT_EQ(TempDrive::read(home("GFILES/OLD.DIR")), std::string(146, 'o'));
+    EXPECT_EQ(TempDrive::read(home("AFILES/WELCOME.ANS")), "welcome screen");
+    EXPECT_EQ(TempDrive::read(home("AFILES/COMPUTER.TXT")), "computer text");
+    EXPECT_EQ(TempDrive::read(home("MENUS/MAIN.MNU")), "main menu");
+    for (const char *gone : {"WELCOME.ANS", "MAIN.MNU", "COMPUTER.TXT", "OLD.DIR"})
+        EXPECT_FALSE(fs::exists(home(gone))) << gone;
+    EXPECT_FALSE(contains(line_after(lines, "COMPUTER.TXT"), "Move failed"));
+}
+
+TEST_F(Initialize, MovedFilesKeepTheirDateAndTimeAndEveryByte) {
+    // One full copy block exactly, and a file that ends in a short block.
+    const std::string block(16384, 'b');
+    std::string longer;
+    for (int i = 0; i < 40000; ++i)
+        longer += static_cast<char>('a' + i % 26);
+    TempDrive::write(home("BLOCK.MSG"), block);
+    TempDrive::write(home("LONGER.MSG"), longer);
+    TempDrive::write(home("WELCOME.ANS"), "welcome");
+    const struct timeval times[2] = {{631238400, 0}, {631238400, 0}}; // 1990-01-01 00:00 UTC
+    for (const char *name : {"BLOCK.MSG", "LONGER.MSG", "WELCOME.ANS"})
+        ASSERT_EQ(::utimes(home(name).c_str(), times), 0);
+
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(TempDrive::read(home("AFILES/BLOCK.MSG")), block);
+    EXPECT_EQ(TempDrive::read(home("AFILES/LONGER.MSG")), longer);
+    for (const char *name : {"BLOCK.MSG", "LONGER.MSG", "WELCOME.ANS"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((home("AFILES") / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtime, 631238400) << name;
+        EXPECT_FALSE(fs::exists(home(name))) << name;
+    }
+}
+
+TEST_F(Initialize, MatchingSubDirectoryFailsToMoveAndStays) {
+    fs::create_directory(home("ART.ANS"));
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_TRUE(contains(line_after(lines, "ART.ANS"), "Move failed!!")) << result.out;
+    EXPECT_TRUE(fs::is_directory(home("ART.ANS")));
+}
+
+TEST_F(Initialize, GfilesNamedAsTheHomeLeavesTheDataFilesInPlace) {
+    run("1" + with_gfiles("C:\\BBS"));
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    for (const auto &file : gfiles_data_files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(fs::exists(home(file.name)));
+        EXPECT_EQ(fs::file_size(home(file.name)), file.size);
+        const int at = find_line(lines, std::string(file.name) + " ");
+        ASSERT_GE(at, 0) << result.out;
+        EXPECT_TRUE(contains(lines[static_cast<std::size_t>(at)], "already in place"));
+        EXPECT_FALSE(contains(lines[static_cast<std::size_t>(at + 1)], "Move failed"));
+    }
+    // A file that is not there still fails as a move does.
+    EXPECT_TRUE(contains(line_after(lines, "PROTOCOL.DAT"), "Move failed!!"));
+    EXPECT_FALSE(fs::exists(home("GFILES")));
+}
+
+} // namespace
+} // namespace torva::testing
