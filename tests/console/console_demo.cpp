@@ -53,9 +53,12 @@ int main() {
     std::string path = "C:\\BBS\\GFILES";
     edit_field(path, 40);
     write_line();
+    say_prompt("MSGS pathname: ");
+    std::string msgs = "C:\\BBS\\MSGS";
+    edit_field(msgs, 40);
     write_line();
     text_colour(7);
-    write_line("Result: [" + path + "]");
+    write_line("Result: [" + path + "] [" + msgs + "]");
     const bool yes = confirm_prompt("Proceed? ");
     write_line();
     return yes ? 0 : 1;
