@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -312,8 +314,19 @@ void on_exit() {
     pf::exit_proc() = d.saved_exit_proc;
 }
 
-// The runtime error line of the failure report, at the cursor like any other text.
-void write_report_line(std::string_view line) {
+// The failure report: the runtime error line at the cursor like any other text. The
+// plain-words line goes to standard error; when that is the terminal the console writes on, it
+// is shown through the console just before, in order, and no later drawing covers it.
+void write_report_line(std::string_view description, std::string_view line) {
+    const Device &d = dev();
+    const bool on_terminal =
+        d.output == Output::terminal_screen || d.output == Output::terminal_line;
+    if (on_terminal && ::isatty(STDERR_FILENO)) {
+        write_line(description);
+    } else {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(description.size()), description.data());
+        std::fflush(stderr);
+    }
     write(line);
     write_line();
     flush();

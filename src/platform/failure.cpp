@@ -9,13 +9,15 @@
 namespace torva::platform {
 namespace {
 
-void write_to_stdout(std::string_view line) {
+void write_plainly(std::string_view description, std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(description.size()), description.data());
+    std::fflush(stderr);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-ReportWriter report_writer = write_to_stdout;
+ReportWriter report_writer = write_plainly;
 
 // A location in the style of a segment:offset pair; each operation has its own, so that the
 // report tells the operations apart even without the plain-words line.
@@ -42,14 +44,12 @@ std::string failure_description(std::string_view operation, std::string_view dos
 }
 
 void set_report_writer(ReportWriter writer) {
-    report_writer = writer != nullptr ? writer : write_to_stdout;
+    report_writer = writer != nullptr ? writer : write_plainly;
 }
 
 void fail_file_operation(std::string_view operation, std::string_view dos_name, int code) {
     const std::string description = failure_description(operation, full_path(dos_name), code);
-    std::fprintf(stderr, "%s\n", description.c_str());
-    std::fflush(stderr);
-    report_writer(runtime_error_line(code, location_of(operation)));
+    report_writer(description, runtime_error_line(code, location_of(operation)));
     end_program(code);
 }
 

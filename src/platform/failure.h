@@ -14,9 +14,10 @@ std::string runtime_error_line(int code, std::string_view location);
 // The plain-words line: "cannot open C:\BBS\GFILES\STRING.DAT: file not found".
 std::string failure_description(std::string_view operation, std::string_view dos_name, int code);
 
-// Where the runtime error line is written: standard output unless the console takes it over,
-// so that the line shows at the cursor, where the operator is looking.
-using ReportWriter = void (*)(std::string_view line);
+// Where the report is written: by default the plain-words line to standard error and the
+// runtime error line to standard output. The console takes this over, so that both show at the
+// cursor, in order, where the operator is looking.
+using ReportWriter = void (*)(std::string_view description, std::string_view line);
 void set_report_writer(ReportWriter writer);
 
 // Ends the program with the failure report. `operation` is a verb: "open", "create", "read",
