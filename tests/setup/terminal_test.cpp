@@ -187,15 +187,6 @@ protected:
         ADD_FAILURE() << "the screen never showed " << text << ":\n" << screen;
         return parse_screen(screen);
     }
-    bool pane_dead(std::string &status) {
-        std::string out;
-        tmux("display-message -p -t setup '#{pane_dead} #{pane_dead_status}'", &out);
-        if (out.rfind("1 ", 0) != 0) return false;
-        status = out.substr(2);
-        while (!status.empty() && (status.back() == '\n' || status.back() == ' '))
-            status.pop_back();
-        return true;
-    }
     static const Row *row_with(const std::vector<Row> &rows, const std::string &text) {
         for (const auto &row : rows)
             if (row_text(row).find(text) != std::string::npos) return &row;
@@ -208,10 +199,12 @@ protected:
 
 TEST_F(TerminalRun, WholeInitializationOnAnEightyByTwentyFiveScreen) {
     TempDrive::write(drive.home() / "STUFF.DAT", "an older installation");
+    // The shell keeps the pane open after TVSETUP and writes down how it ended.
+    const fs::path status_file = drive.root() / "status";
     const std::string command = "cd '" + drive.home().string() + "' && TORVA_DRIVE_C='" +
-                                drive.root().string() + "' exec '" TORVA_TVSETUP "'";
+                                drive.root().string() + "' '" TORVA_TVSETUP "'; echo $? > '" +
+                                status_file.string() + "'; sleep 30";
     ASSERT_EQ(tmux("new-session -d -s setup -x 80 -y 25 \"" + command + "\""), 0);
-    tmux("set-option -t setup remain-on-exit on");
 
     auto rows = wait_for("Choice:");
     ASSERT_GE(rows.size(), 2u);
@@ -240,7 +233,7 @@ TEST_F(TerminalRun, WholeInitializationOnAnEightyByTwentyFiveScreen) {
     EXPECT_EQ((*proceed)[0].fg, 4);
 
     tmux("send-keys -t setup y");
-    rows = wait_for("GFILES pathname:");
+    rows = wait_for("GFILES pathname: C:\\BBS\\GFILES\\");
     const Row *prompt = row_with(rows, "GFILES pathname:");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ((*prompt)[0].fg, 9);
@@ -268,9 +261,11 @@ TEST_F(TerminalRun, WholeInitializationOnAnEightyByTwentyFiveScreen) {
     tmux("send-keys -t setup Enter");
 
     std::string status;
-    for (int i = 0; i < 200 && !pane_dead(status); ++i)
+    for (int i = 0; i < 200 && status.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(status, "0");
+        status = TempDrive::read(status_file);
+    }
+    EXPECT_EQ(status, "0\n");
     rows = wait_for("Thanks for trying Torva!");
 
     const Row *bar = row_with(rows, "[ Moving menu files into MENUS directory ]");
