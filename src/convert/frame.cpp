@@ -1,5 +1,7 @@
 #include "convert/frame.h"
 
+#include <cstdint>
+
 #include <cctype>
 #include <cstring>
 
@@ -42,8 +44,13 @@ bool confirm_conversion(const ProgramTexts &texts) {
     write_line();
     console::write("Continue(Y/N)? ");
     for (;;) {
-        const char key =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(console::read_key())));
+        const std::uint8_t raw = console::read_key();
+        if (raw == 0) {
+            // An extended key: its scan code is no answer (Shift+F6 arrives as 0, 89 = "Y").
+            console::read_key();
+            continue;
+        }
+        const char key = static_cast<char>(std::toupper(raw));
         if (key == 'Y' || key == 'N') {
             write_line(std::string(1, key));
             return key == 'Y';

@@ -53,6 +53,14 @@ TEST_P(ConfirmConversion, NoAfterOtherKeysEndsBeforeAnyFile) {
     EXPECT_TRUE(snapshot(drive.home()).empty());
 }
 
+TEST_P(ConfirmConversion, ExtendedKeyIsNoAnswer) {
+    // Shift+F6 arrives as 0 then 89, the code of "Y": neither byte may start the steps.
+    TempDrive drive;
+    const ProgramResult result = run_program(GetParam().path, {}, std::string("\0Y", 2) + "n");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, GetParam().texts + warning + "N\n");
+}
+
 TEST_P(ConfirmConversion, LowerCaseYesStartsTheSteps) {
     TempDrive drive;
     const ProgramResult result = run_program(GetParam().path, {}, "y");
