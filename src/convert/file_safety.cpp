@@ -78,14 +78,6 @@ std::string base_name(std::string_view dos_name) {
     return base;
 }
 
-std::string work_file_name(std::string_view dos_name) {
-    const std::size_t start = last_separator_end(dos_name);
-    const auto dot = dos_name.find('.', start);
-    const std::string_view stem =
-        dot == std::string_view::npos ? dos_name : dos_name.substr(0, dot);
-    return std::string(stem) + ".$$$";
-}
-
 // ---- SourceFile ------------------------------------------------------------------------------
 
 SourceFile::SourceFile(std::string dos_name) : name_(std::move(dos_name)) {

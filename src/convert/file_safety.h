@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/new_data_file.h"
 #include "platform/dos_fs.h"
 
 namespace torva::convert {
 
-// The work file beside a data file: its name with the extension "$$$" ("C:\BBS\GFILES\USER.$$$").
-std::string work_file_name(std::string_view dos_name);
+// The work file beside a data file: its name with the extension "$$$", as the writers of a new
+// installation name theirs.
+using datafiles::work_file_name;
 
 // A data file being read for conversion, in blocks; every failure ends the program with the
 // failure report.
