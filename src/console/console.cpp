@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,10 @@ struct Device {
     bool drop_line_feed = false; // a line ended with CR; an LF right after it belongs to it
 
     pf::ExitProc saved_exit_proc = nullptr;
+
+    // Transcript: rows outside the window already written out (as the text written), so that
+    // a banner row stands at the top of the transcript, once.
+    std::array<std::string, screen_height> shown_rows;
 };
 
 // Never destroyed: the exit procedures that use it run after static destructors may have.
@@ -105,15 +110,18 @@ void emit(std::string_view text) {
 }
 
 // A transcript row: the glyphs of columns from..to, without trailing blanks.
-void emit_row(int row, int from, int to) {
+std::string row_glyphs(int row, int from, int to) {
     int last = to;
     while (last >= from && (cell(last, row).character == ' ' || cell(last, row).character == 0))
         --last;
     std::string text;
     for (int column = from; column <= last; ++column)
         pf::append_utf8(text, pf::cp437_glyph(cell(column, row).character));
-    text += '\n';
-    emit(text);
+    return text;
+}
+
+void emit_row(int row, int from, int to) {
+    emit(row_glyphs(row, from, to) + '\n');
 }
 
 void send_out() {
@@ -287,8 +295,11 @@ void finish_output() {
         int last = screen_height;
         while (last >= 1 && !row_has_text(last, 1, screen_width))
             --last;
-        for (int row = 1; row <= last; ++row)
-            emit_row(row, 1, screen_width);
+        for (int row = 1; row <= last; ++row) {
+            const std::string text = row_glyphs(row, 1, screen_width);
+            if (!text.empty() && text == d.shown_rows[static_cast<std::size_t>(row - 1)]) continue;
+            emit(text + '\n');
+        }
         break;
     }
     case Output::plain_line:
@@ -344,6 +355,7 @@ void reset(Output output, Input input, bool to_test) {
     d.wy2 = screen_height;
     d.attr = light_grey_on_black;
     d.bells = 0;
+    d.shown_rows = {};
     d.picture.forget();
     d.pending_scroll = 0;
     d.out.clear();
@@ -552,6 +564,17 @@ void set_window(int x1, int y1, int x2, int y2) {
     d.wy2 = y2;
     d.x = x1;
     d.y = y1;
+    // Rows left outside the window stay as they are while the window scrolls: the transcript
+    // takes them now, in the order the operator saw them.
+    if (d.output == Output::transcript)
+        for (int row = 1; row <= screen_height; ++row) {
+            if (row >= y1 && row <= y2) continue;
+            const std::string text = row_glyphs(row, 1, screen_width);
+            auto &shown = d.shown_rows[static_cast<std::size_t>(row - 1)];
+            if (text.empty() || text == shown) continue;
+            emit(text + '\n');
+            shown = text;
+        }
     if (!line_mode()) flush();
 }
 

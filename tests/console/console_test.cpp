@@ -132,17 +132,18 @@ TEST(console_transcript, RowsAsTheyScrollOrAreClearedThenTheScreen) {
     start_test_console("", TestOutput::transcript);
     text_colour(14);
     write("Head \xC4\xFE");
-    set_window(1, 3, 80, 5);
+    set_window(1, 3, 80, 5); // the row left outside the window goes in first, once
+    EXPECT_EQ(test_output(), "Head ─■\n");
     write_line("one");
     write_line("two");
     write_line("three"); // scrolls "one" out
     write_line();        // scrolls "two" out
     write("four");
-    EXPECT_EQ(test_output(), "one\ntwo\n");
+    EXPECT_EQ(test_output(), "Head ─■\none\ntwo\n");
     clear_screen(); // "three" and "four" are still shown: they go in first
     write("five");
     end_test_console();
-    EXPECT_EQ(test_output(), "one\ntwo\nthree\nfour\nHead ─■\n\nfive\n");
+    EXPECT_EQ(test_output(), "Head ─■\none\ntwo\nthree\nfour\n\nfive\n");
 }
 
 TEST(console_line, TextGoesOutAsWrittenInUtf8) {
