@@ -76,6 +76,8 @@ struct Device {
     // Transcript: rows outside the window already written out (as the text written), so that
     // a banner row stands at the top of the transcript, once.
     std::array<std::string, screen_height> shown_rows;
+
+    long scrolls = 0; // times the window has scrolled up
 };
 
 // Never destroyed: the exit procedures that use it run after static destructors may have.
@@ -183,6 +185,7 @@ void check_signals() {
 
 void scroll_window_up() {
     Device &d = dev();
+    ++d.scrolls;
     if (d.output == Output::transcript) emit_row(d.wy1, d.wx1, d.wx2);
     for (int row = d.wy1; row < d.wy2; ++row)
         for (int column = d.wx1; column <= d.wx2; ++column)
@@ -576,6 +579,10 @@ void set_window(int x1, int y1, int x2, int y2) {
             shown = text;
         }
     if (!line_mode()) flush();
+}
+
+long scroll_count() {
+    return dev().scrolls;
 }
 
 int window_width() {

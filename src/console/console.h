@@ -44,6 +44,9 @@ int where_y();
 void set_window(int x1, int y1, int x2, int y2);
 int window_width();
 int window_height();
+// How many times the window has scrolled up since the program started: whoever keeps a place
+// on the screen (the field editor its field) follows it up by the scrolls its own output made.
+long scroll_count();
 
 // A text colour above 15 keeps its low four bits and turns blinking on; a background keeps
 // its low three bits.

@@ -57,11 +57,9 @@ std::int16_t day_number_1985(std::string_view date) {
 }
 
 std::string two_digits(std::string_view text) {
-    if (text.size() > 2)
-        text.remove_prefix(text.size() - 2);
+    if (text.size() > 2) text.remove_prefix(text.size() - 2);
     std::string out;
-    if (text.size() == 1)
-        out.push_back('0');
+    if (text.size() == 1) out.push_back('0');
     out.append(text);
     return out;
 }
@@ -71,8 +69,7 @@ namespace {
 std::string joined(int first, int second, int third, char separator) {
     std::string out;
     for (const int part : {first, second, third}) {
-        if (!out.empty())
-            out.push_back(separator);
+        if (!out.empty()) out.push_back(separator);
         out.append(two_digits(std::to_string(part)));
     }
     return out;

@@ -1,5 +1,7 @@
 #include "console/field_editor.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <stdexcept>
 
@@ -209,29 +211,38 @@ struct Edit {
 void run_edit(int start_x, int start_y, std::string &text, int width) {
     if (width < 1 || width > max_width)
         throw std::invalid_argument("field width " + std::to_string(width) + " is not 1 to 255");
-    const int saved_x = where_x(), saved_y = where_y();
+    int saved_x = where_x(), saved_y = where_y();
     const datafiles::Attr saved_attr = text_attr();
     edit_options.edit_ended_vertical = false;
+
+    // A text that runs past the window's last column goes on below it, and on the window's last
+    // row that scrolls the window: the field, and the place to come back to, move up with it.
+    const auto write_following = [&](std::string_view shown) {
+        const long before = scroll_count();
+        write(shown);
+        const int moved = static_cast<int>(scroll_count() - before);
+        start_y = std::max(1, start_y - moved);
+        saved_y = std::max(1, saved_y - moved);
+    };
+
+    go_to_xy(start_x, start_y);
+    set_text_attr(colours(edit_options.edit_active_fg, edit_options.edit_active_bg));
+    write_following(std::string(static_cast<std::size_t>(width), ' '));
+    go_to_xy(start_x, start_y);
+    write_following(text);
+    go_to_xy(start_x, start_y);
 
     Edit edit{text, width, start_x, start_y, text, text, 1, false, true, std::nullopt};
     if (edit.cells.size() < static_cast<std::size_t>(width))
         edit.cells.resize(static_cast<std::size_t>(width), ' ');
-
-    go_to_xy(start_x, start_y);
-    set_text_attr(colours(edit_options.edit_active_fg, edit_options.edit_active_bg));
-    write(std::string(static_cast<std::size_t>(width), ' '));
-    go_to_xy(start_x, start_y);
-    write(text);
-    go_to_xy(start_x, start_y);
-
     edit.run();
 
     text = *edit.result;
     go_to_xy(start_x, start_y);
     set_text_attr(colours(edit_options.edit_normal_fg, edit_options.edit_normal_bg));
-    write(std::string(static_cast<std::size_t>(width), ' '));
+    write_following(std::string(static_cast<std::size_t>(width), ' '));
     go_to_xy(start_x, start_y);
-    write(text);
+    write_following(text);
     go_to_xy(saved_x, saved_y);
     set_text_attr(saved_attr);
     edit_options.edit_restrict_keys = false;

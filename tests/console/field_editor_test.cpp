@@ -144,6 +144,23 @@ TEST_F(FieldEditor, ALongTextRunsPastTheFieldOnTheScreen) {
     EXPECT_EQ(text, std::string(30, 'L'));
 }
 
+TEST_F(FieldEditor, ALongTextOnTheLastRowScrollsTheFieldUpWithIt) {
+    // The default runs past the window's last column and scrolls the window: the typed key
+    // must land in the field on the prompt's row, not on the row below it.
+    start_test_console(end + "XY\r");
+    set_window(1, 3, 80, 25);
+    go_to_xy(1, 23);
+    write("MENUS pathname: ");
+    std::string text = std::string(66, 'D') + "\\";
+    edit_field(text, 60);
+    EXPECT_EQ(text, std::string(60, 'D'));
+    // Screen row 24 is the prompt's row after the scroll: the field is there, in the normal
+    // colours once the edit is done, and the tail of the long default stays below it.
+    EXPECT_TRUE(cells_are(17, 24, std::string(60, 'D'), normal));
+    EXPECT_EQ(screen_row(25).substr(0, 3), "DD\\");
+    EXPECT_EQ(where_y(), 22); // the cursor back at the prompt's row, which moved up by one
+}
+
 TEST_F(FieldEditor, FieldAtAPlaceAndTheCursorBackWhereItWas) {
     start_test_console("Z\r");
     set_window(1, 3, 80, 25);
