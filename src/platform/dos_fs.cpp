@@ -162,6 +162,25 @@ stat_result stat_of(const fs::path &path) {
     return r;
 }
 
+// A file without any write permission is what DOS calls read-only. The kernel refuses writing
+// to it anyway, except to root; the test makes root see DOS's attribute too.
+bool read_only(const fs::path &path) {
+    const auto st = stat_of(path);
+    return st.ok && !S_ISDIR(st.st.st_mode) && (st.st.st_mode & 0222) == 0;
+}
+
+// Characters that no DOS file or directory name holds: a new name with one of them is refused
+// where DOS refuses it, when the file or directory is made.
+bool valid_new_name(const fs::path &host) {
+    const std::string name = host.filename().string();
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("\"*+,/:;<=>?[]|").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int dos_code_from_errno(int host_errno) {
@@ -294,6 +313,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+    if (mode == OpenMode::read_write && read_only(where.host)) return dos_error::access_denied;
     const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(where.host.c_str(), flags);
     if (fd < 0) return errno_code();
@@ -307,6 +327,9 @@ int create_file(std::string_view name, FileHandle &out) {
     if (where.exists) {
         const auto st = stat_of(where.host);
         if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+        if (read_only(where.host)) return dos_error::access_denied;
+    } else if (!valid_new_name(where.host)) {
+        return dos_error::path_not_found;
     }
     const int fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno_code();
@@ -389,6 +412,7 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     const HostName to = resolve(new_name);
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
+    if (!valid_new_name(to.host)) return dos_error::path_not_found;
     if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
         return dos_error::none;
     if (errno == EEXIST) return dos_error::access_denied;
@@ -425,6 +449,7 @@ int delete_file(std::string_view name) {
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+    if (read_only(where.host)) return dos_error::access_denied;
     if (::unlink(where.host.c_str()) != 0) return errno_code();
     return dos_error::none;
 }
@@ -435,6 +460,7 @@ int make_directory(std::string_view name) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
+    if (!valid_new_name(where.host)) return dos_error::path_not_found;
     if (::mkdir(where.host.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     return dos_error::none;
@@ -503,8 +529,8 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
         if (!found) return entries;
         const auto st = stat_of(where.host / *found);
         if (!st.ok) return entries;
-        entries.push_back(
-            {*found, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
+        entries.push_back({upper(*found), *found, S_ISDIR(st.st.st_mode),
+                           static_cast<std::uint64_t>(st.st.st_size)});
         return entries;
     }
     std::error_code ec;
@@ -513,8 +539,8 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
         if (!wildcard_match(pattern, entry_name)) continue;
         const auto st = stat_of(it->path());
         if (!st.ok) continue;
-        entries.push_back(
-            {entry_name, S_ISDIR(st.st.st_mode), static_cast<std::uint64_t>(st.st.st_size)});
+        entries.push_back({upper(entry_name), entry_name, S_ISDIR(st.st.st_mode),
+                           static_cast<std::uint64_t>(st.st.st_size)});
     }
     return entries;
 }

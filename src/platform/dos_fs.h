@@ -118,7 +118,8 @@ int make_directory(std::string_view name);   // only the last component; parent 
 int remove_directory(std::string_view name); // must be empty
 
 struct DirEntry {
-    std::string name; // the entry's name as the host has it
+    std::string name;      // the entry's name as DOS lists it: in upper case
+    std::string host_name; // and as the host has it
     bool is_directory = false;
     std::uint64_t size = 0;
 };

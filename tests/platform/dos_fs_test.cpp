@@ -185,14 +185,16 @@ TEST(find_entries, WildcardsWithoutRegardToCaseDirectoriesIncluded) {
     TempDrive::write(drive.home() / "misc.txt", "");
     fs::create_directory(drive.home() / "OLD.DIR");
     const auto entries = pf::find_entries("*.DIR");
-    EXPECT_EQ(names_of(entries), (std::vector<std::string>{"MISC.DIR", "OLD.DIR", "sysop.dir"}));
-    for (const auto &e : entries)
+    EXPECT_EQ(names_of(entries), (std::vector<std::string>{"MISC.DIR", "OLD.DIR", "SYSOP.DIR"}));
+    for (const auto &e : entries) {
         EXPECT_EQ(e.is_directory, e.name == "OLD.DIR");
+        EXPECT_EQ(e.host_name, e.name == "SYSOP.DIR" ? "sysop.dir" : e.name);
+    }
     EXPECT_EQ(names_of(pf::find_entries("C:\\BBS\\misc.*")),
-              (std::vector<std::string>{"MISC.DIR", "misc.txt"}));
+              (std::vector<std::string>{"MISC.DIR", "MISC.TXT"}));
     EXPECT_TRUE(pf::find_entries("*.MNU").empty());
     EXPECT_TRUE(pf::find_entries("NOWHERE\\*.*").empty());
-    EXPECT_EQ(names_of(pf::find_entries("Sysop.Dir")), std::vector<std::string>{"sysop.dir"});
+    EXPECT_EQ(names_of(pf::find_entries("Sysop.Dir")), std::vector<std::string>{"SYSOP.DIR"});
 }
 
 TEST(files, OpenErrorsCarryDosCodes) {
@@ -205,12 +207,29 @@ TEST(files, OpenErrorsCarryDosCodes) {
     EXPECT_EQ(pf::create_file("DIR", file), 5);
     EXPECT_EQ(pf::create_file("NOPE\\X.DAT", file), 3);
     EXPECT_EQ(pf::delete_file("missing.dat"), 2);
-    if (::geteuid() != 0) {
-        TempDrive::write(drive.home() / "RO.DAT", "x");
-        fs::permissions(drive.home() / "RO.DAT", fs::perms::owner_read);
-        EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_write, file), 5);
-        EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_only, file), 0);
+    // A file without write permission is read-only, for root as well.
+    TempDrive::write(drive.home() / "RO.DAT", "x");
+    fs::permissions(drive.home() / "RO.DAT", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_write, file), 5);
+    EXPECT_EQ(pf::create_file("ro.dat", file), 5);
+    EXPECT_EQ(pf::delete_file("ro.dat"), 5);
+    EXPECT_EQ(TempDrive::read(drive.home() / "RO.DAT"), "x");
+    EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_only, file), 0);
+}
+
+TEST(files, NamesDosCannotHoldAreRefused) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "A.DAT", "a");
+    pf::FileHandle file;
+    for (const char *name :
+         {"a*b", "A?B.DAT", "X\"Y", "A<B", "A|B", "A+B", "A=B", "A;B", "A,B", "A[B]"}) {
+        EXPECT_EQ(pf::make_directory(name), 3) << name;
+        EXPECT_EQ(pf::create_file(name, file), 3) << name;
+        EXPECT_EQ(pf::rename_file("A.DAT", name), 3) << name;
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive.home()), fs::directory_iterator()), 1);
+    EXPECT_EQ(pf::make_directory("TGCONV.001"), 0);
+    EXPECT_EQ(pf::create_file("USER.$$$", file), 0);
 }
 
 TEST(files, WriteTheDiskCannotTakeIs101) {

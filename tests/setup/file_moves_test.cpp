@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MoveOfSize,
 TEST_F(SetupDrive, FailedMovesLeaveTheSourceAlone) {
     TempDrive::write(drive.home() / "USER.LST", "users");
     fs::create_directory(drive.home() / "SUB");
+    // Read-only files, as DOS knows them, whoever runs the program.
+    TempDrive::write(drive.home() / "RO.ANS", "read-only");
+    TempDrive::write(drive.home() / "SUB" / "RO.LST", "kept");
+    for (const auto &ro : {drive.home() / "RO.ANS", drive.home() / "SUB" / "RO.LST"})
+        fs::permissions(ro, fs::perms::owner_read);
 
     struct Case {
         const char *source;
@@ -125,6 +130,8 @@ TEST_F(SetupDrive, FailedMovesLeaveTheSourceAlone) {
         {"USER.LST", "SUB", false},             // destination is a directory
         {"SUB", "USER.LST", false},             // source is a directory
         {"USER.LST", "Q:\\USER.LST", true},     // drive without space: Q: does not exist
+        {"RO.ANS", "SUB\\RO.ANS", false},       // a read-only source
+        {"USER.LST", "SUB\\RO.LST", false},     // a read-only file in the destination
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
@@ -135,6 +142,9 @@ TEST_F(SetupDrive, FailedMovesLeaveTheSourceAlone) {
         EXPECT_TRUE(fs::is_directory(drive.home() / "SUB"));
     }
     EXPECT_FALSE(fs::exists(drive.home() / "NODIR"));
+    EXPECT_EQ(TempDrive::read(drive.home() / "RO.ANS"), "read-only");
+    EXPECT_FALSE(fs::exists(drive.home() / "SUB" / "RO.ANS"));
+    EXPECT_EQ(TempDrive::read(drive.home() / "SUB" / "RO.LST"), "kept");
 }
 
 TEST_F(SetupDrive, MoveOntoItselfLeavesTheFileIntact) {

@@ -208,6 +208,14 @@ TEST_F(Flow, UnmappedDriveCannotBeMade) {
     }
 }
 
+TEST_F(Flow, NameDosCannotHoldCannotBeMade) {
+    run("1" + with_gfiles("a*b"));
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_GE(find_line(lines, "Error creating directory \"C:\\BBS\\A*B\""), 0) << result.out;
+    EXPECT_FALSE(fs::exists(home("STUFF.DAT")));
+    EXPECT_FALSE(fs::exists(home("A*B")));
+}
+
 TEST_F(Flow, TempSubTreeThatCannotBeMadeStopsTheRun) {
     TempDrive::write(home("TEMP"), "a file where the TEMP directory should be");
     run("1" + accept_all_paths());
@@ -270,7 +278,6 @@ namespace torva::testing {
 namespace {
 
 TEST_F(Flow, ReadOnlyStuffDatStillGetsTheWarning) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root opens a read-only file for writing all the same";
     TempDrive::write(home("STUFF.DAT"), "read-only installation");
     fs::permissions(home("STUFF.DAT"), fs::perms::owner_read);
     run("2n");
