@@ -17,12 +17,6 @@ namespace pf = torva::platform;
 
 namespace {
 
-std::string without_trailing_backslashes(std::string_view path) {
-    while (!path.empty() && path.back() == '\\')
-        path.remove_suffix(1);
-    return std::string(path);
-}
-
 // Reads nodes.dat from its first record to its last, giving each node character to `visit`.
 template <typename Visit> void for_each_node(std::string_view nodes_name, Visit visit) {
     df::RecordFile nodes = df::RecordFile::open(nodes_name, node_record_size);
@@ -36,11 +30,11 @@ template <typename Visit> void for_each_node(std::string_view nodes_name, Visit 
 } // namespace
 
 void make_directory_quietly(std::string_view path) {
-    (void)pf::make_directory(pf::full_path(without_trailing_backslashes(path)));
+    (void)pf::make_directory(pf::full_path(pf::strip_trailing_backslashes(path)));
 }
 
 void remove_directory_quietly(std::string_view path) {
-    (void)pf::remove_directory(pf::full_path(without_trailing_backslashes(path)));
+    (void)pf::remove_directory(pf::full_path(pf::strip_trailing_backslashes(path)));
 }
 
 bool valid_node_character(char node_character) {

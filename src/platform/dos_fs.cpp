@@ -255,6 +255,12 @@ std::string full_path(std::string_view name) {
     return to_text(expand(name, current_directory_parts()));
 }
 
+std::string strip_trailing_backslashes(std::string_view path) {
+    while (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
 HostName resolve(std::string_view name) {
     const auto current = current_directory_parts();
     const DosPath path = expand(name, current);

@@ -56,6 +56,10 @@ std::string unmapped_directory_message();
 // "\" both separate, a bare drive is its root. "C:\BBS\GFILES", "C:\".
 std::string full_path(std::string_view name);
 
+// The path with every trailing backslash removed ("C:\BBS\\" -> "C:\BBS"): the form in which
+// DOS makes or removes a directory.
+std::string strip_trailing_backslashes(std::string_view path);
+
 // Where a DOS name lives on the host. `exists` tells whether the last component was found;
 // when it was not, `host` names it in upper case in its (existing) parent directory.
 // Error path_not_found when a directory on the way does not exist or the drive is not mapped.

@@ -41,12 +41,6 @@ std::string strip_blanks(std::string_view text) {
     return result;
 }
 
-std::string strip_trailing_backslashes(std::string_view path) {
-    while (!path.empty() && path.back() == '\\')
-        path.remove_suffix(1);
-    return std::string(path);
-}
-
 bool path_exists(std::string_view path) {
     const std::string stripped = strip_trailing_backslashes(path);
     if (names_root(stripped, path)) return platform::resolve(lookup_name(stripped, path)).exists;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_fs.h"
 #include "setup/path_table.h"
 
 namespace torva::setup {
@@ -12,8 +13,7 @@ namespace torva::setup {
 // The text with every blank removed.
 std::string strip_blanks(std::string_view text);
 
-// The path with every trailing backslash removed.
-std::string strip_trailing_backslashes(std::string_view path);
+using platform::strip_trailing_backslashes;
 
 // Whether a directory entry of that name exists: a file, a directory, or anything that a name
 // with wildcards matches. A bare drive ("C:") or "\" stands for a root, which exists when its
