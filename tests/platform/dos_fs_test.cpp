@@ -308,7 +308,7 @@ TEST(free_bytes, OfTheDrivesHostFolder) {
         ASSERT_EQ(::statvfs("/dev/shm", &shm), 0);
         const auto expected = static_cast<std::int64_t>(shm.f_bavail * shm.f_frsize);
         EXPECT_NEAR(static_cast<double>(pf::free_bytes_at("D:\\DEV\\SHM")),
-                    static_cast<double>(expected), 1e6);
+                    static_cast<double>(expected), 64e6);
     }
 }
 

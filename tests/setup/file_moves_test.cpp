@@ -82,7 +82,11 @@ TEST_F(SetupDrive, DriveNumbersAndFreeSpace) {
     EXPECT_EQ(free_kb(17), 0); // Q: is not mapped
     EXPECT_EQ(free_kb(0), 0);
     EXPECT_GT(free_kb(3), 0);
-    EXPECT_EQ(free_kb(3), platform::free_bytes(3) / 1024);
+    // Other tests write to the same disk meanwhile: the figure is in kilobytes
+    // when it is within 64 MB of the byte count divided by 1024.
+    const std::int64_t kb_now = free_kb(3);
+    const std::int64_t bytes_now = platform::free_bytes(3);
+    EXPECT_NEAR(static_cast<double>(kb_now), static_cast<double>(bytes_now / 1024), 65536.0);
 }
 
 struct SizeCase {
