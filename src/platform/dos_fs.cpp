@@ -428,14 +428,147 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     return dos_error::none;
 }
 
+namespace {
+
+// Where a data file really lies: a symbolic link is followed, link after link, to the name it
+// stands for, so that the conversion replaces the file behind it and the link stays a link.
+// The last name need not exist (a link that points at a file still to be made).
+int real_location(const fs::path &path, fs::path &out) {
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = current;
+            return dos_error::none;
+        }
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) return dos_code_from_errno(ec.value());
+        current =
+            target.is_absolute() ? target : (current.parent_path() / target).lexically_normal();
+    }
+    return dos_error::path_not_found;
+}
+
+// A file may take the place of `real` (the resolved location): an existing one is no directory
+// and not read-only, and its folder lets a name be put in or taken out.
+int check_replace_location(const fs::path &real) {
+    const auto st = stat_of(real);
+    if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+    if (st.ok && read_only(real)) return dos_error::access_denied;
+    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno_code();
+    return dos_error::none;
+}
+
+// The new version takes over who may read the file: its mode, and its owner and group where
+// the program may give them (a run as another user than the owner keeps the mode only).
+int take_attributes(int fd, const struct stat &old_file) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0) return errno_code();
+    if (now.st_uid != old_file.st_uid || now.st_gid != old_file.st_gid) {
+        if (::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
+            if (errno != EPERM) return errno_code();
+            (void)::fchown(fd, static_cast<uid_t>(-1), old_file.st_gid); // a group of our own
+        }
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
+    return dos_error::none;
+}
+
+int take_attributes(const fs::path &work, const struct stat &old_file) {
+    const int fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno_code();
+    const int code = take_attributes(fd, old_file);
+    ::close(fd);
+    return code;
+}
+
+int write_code() {
+    return errno == EIO ? dos_error::disk_write_failed : errno_code();
+}
+
+// A data file whose real place is on another file system than its work file: the work file is
+// copied beside it first, put on the disk, and that copy renamed over it.
+int move_across(const fs::path &work, const fs::path &real, const struct stat *old_file) {
+    fs::path beside = real;
+    beside.replace_extension(".$$$");
+    if (beside == real) beside += "$";
+    const int in = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno_code();
+    const int out =
+        ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int code = errno_code();
+        ::close(in);
+        return code;
+    }
+    int code = dos_error::none;
+    std::vector<char> block(256 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            code = errno_code();
+            break;
+        }
+        if (got == 0) break;
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t n =
+                ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                code = n < 0 ? write_code() : dos_error::disk_write_failed;
+                break;
+            }
+            done += n;
+        }
+        if (code != dos_error::none) break;
+    }
+    ::close(in);
+    if (code == dos_error::none && old_file != nullptr) code = take_attributes(out, *old_file);
+    if (code == dos_error::none && ::fsync(out) != 0) code = write_code();
+    if (::close(out) != 0 && code == dos_error::none) code = write_code();
+    if (code == dos_error::none && ::rename(beside.c_str(), real.c_str()) != 0) code = errno_code();
+    if (code != dos_error::none) {
+        ::unlink(beside.c_str());
+        return code;
+    }
+    ::unlink(work.c_str());
+    return dos_error::none;
+}
+
+} // namespace
+
+int check_create(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists && !valid_new_name(where.host)) return dos_error::path_not_found;
+    fs::path real;
+    if (const int code = real_location(where.host, real); code != dos_error::none) return code;
+    return check_replace_location(real);
+}
+
 int replace_file(std::string_view work_name, std::string_view target_name) {
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
     const HostName to = resolve(target_name);
     if (to.error != dos_error::none) return to.error;
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
-    return dos_error::none;
+    fs::path real;
+    if (const int code = real_location(to.host, real); code != dos_error::none) return code;
+    const auto old_file = stat_of(real);
+    if (old_file.ok && S_ISDIR(old_file.st.st_mode)) return dos_error::access_denied;
+    if (old_file.ok && read_only(real)) return dos_error::access_denied;
+    if (old_file.ok) {
+        if (const int code = take_attributes(from.host, old_file.st); code != dos_error::none)
+            return code;
+    }
+    if (::rename(from.host.c_str(), real.c_str()) == 0) return dos_error::none;
+    if (errno != EXDEV) return errno_code();
+    return move_across(from.host, real, old_file.ok ? &old_file.st : nullptr);
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
@@ -445,7 +578,10 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     const HostName to = resolve(new_name);
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
-    if (::link(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
+    // Through a symbolic link to the file itself: a link to the link would name nothing once
+    // it lies in another folder, or keep no old version once the file behind it is replaced.
+    if (::linkat(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno_code();
     return dos_error::none;
 }
 

@@ -110,10 +110,19 @@ int close_file(FileHandle &file);
 // Whole-file operations.
 bool file_exists(std::string_view name);  // an existing entry that is not a directory
 bool entry_exists(std::string_view name); // any directory entry, directories included
-int rename_file(std::string_view old_name, std::string_view new_name);      // 5 when new exists
-int replace_file(std::string_view work_name, std::string_view target_name); // atomic rename over
-int link_file(std::string_view existing_name,
-              std::string_view new_name); // hard link, 5 when new exists
+int rename_file(std::string_view old_name, std::string_view new_name); // 5 when new exists
+// Puts a work file in the place of a data file, atomically. The new file keeps the mode, owner
+// and group of the one it replaces (an owner the program may not give is left); a data file
+// that is a symbolic link is replaced where it really lies and the link stays. 5 when the data
+// file is read-only or a directory.
+int replace_file(std::string_view work_name, std::string_view target_name);
+// Whether create_file of the name, or replace_file over it, could succeed: the code it would
+// give for a missing directory (3), a directory or read-only file of that name or a folder
+// that takes no new name (5); 0 when it could. Checked before a run changes its first file.
+int check_create(std::string_view name);
+// A hard link to the file (through a symbolic link, to the file behind it); 5 when the new
+// name exists.
+int link_file(std::string_view existing_name, std::string_view new_name);
 int delete_file(std::string_view name);
 
 // ---- Directories ---------------------------------------------------------------------------

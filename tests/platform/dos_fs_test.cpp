@@ -1,6 +1,7 @@
 #include "platform/dos_fs.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -278,6 +279,121 @@ TEST(link_file, KeepsTheOldFileUnderASecondName) {
     EXPECT_EQ(pf::link_file("user.lst", "backup\\user.lst"), 0);
     EXPECT_EQ(TempDrive::read(drive.home() / "BACKUP" / "USER.LST"), "users");
     EXPECT_EQ(pf::link_file("user.lst", "backup\\user.lst"), 5);
+}
+
+// The user file as the BBS keeps it: readable by the BBS's own user only.
+class ReplaceKeepsTheFile : public ::testing::Test {
+public:
+    void SetUp() override {
+        TempDrive::write(drive.home() / "USER.$$$", "new");
+        fs::create_directories(drive.home() / "BACKUP");
+    }
+    static struct stat stat_of(const fs::path &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+
+    TempDrive drive;
+};
+
+TEST_F(ReplaceKeepsTheFile, ModeOwnerAndGroup) {
+    const fs::path users = drive.home() / "USER.LST";
+    TempDrive::write(users, "old");
+    ASSERT_EQ(::chmod(users.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(users.c_str(), 4321, 4322), 0);
+    }
+    ASSERT_EQ(::chmod((drive.home() / "USER.$$$").c_str(), 0644), 0);
+
+    EXPECT_EQ(pf::replace_file("USER.$$$", "user.lst"), 0);
+    EXPECT_EQ(TempDrive::read(users), "new");
+    const struct stat st = stat_of(users);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (!root) GTEST_SKIP() << "giving a file another owner needs root";
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+}
+
+TEST_F(ReplaceKeepsTheFile, SymbolicLinkStaysAndTheFileBehindItIsReplaced) {
+    const fs::path real = drive.root() / "DATA" / "USERS.BIN";
+    fs::create_directories(real.parent_path());
+    TempDrive::write(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    fs::create_symlink("../DATA/USERS.BIN", drive.home() / "USER.LST");
+
+    ASSERT_EQ(pf::link_file("USER.LST", "BACKUP\\USER.LST"), 0);
+    EXPECT_EQ(pf::replace_file("USER.$$$", "USER.LST"), 0);
+    EXPECT_TRUE(fs::is_symlink(drive.home() / "USER.LST"));
+    EXPECT_EQ(TempDrive::read(real), "new");
+    EXPECT_EQ(stat_of(real).st_mode & 07777, 0600u);
+    EXPECT_FALSE(fs::exists(drive.home() / "USER.$$$"));
+    EXPECT_FALSE(fs::exists(real.parent_path() / "USERS.$$$"));
+    // The backup is the old file itself, not a second link that points nowhere from BACKUP.
+    EXPECT_FALSE(fs::is_symlink(drive.home() / "BACKUP" / "USER.LST"));
+    EXPECT_EQ(TempDrive::read(drive.home() / "BACKUP" / "USER.LST"), "old");
+}
+
+// The file behind the link on another file system: the work file cannot be renamed there, so
+// it is copied beside the real file first (only root may mount the second one).
+TEST_F(ReplaceKeepsTheFile, SymbolicLinkToAnotherFileSystem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    const fs::path other = drive.root() / "OTHER";
+    fs::create_directories(other);
+    if (::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    TempDrive::write(other / "USER.LST", "old");
+    ASSERT_EQ(::chmod((other / "USER.LST").c_str(), 0640), 0);
+    fs::create_symlink(other / "USER.LST", drive.home() / "USER.LST");
+
+    EXPECT_EQ(pf::replace_file("USER.$$$", "USER.LST"), 0);
+    EXPECT_TRUE(fs::is_symlink(drive.home() / "USER.LST"));
+    EXPECT_EQ(TempDrive::read(other / "USER.LST"), "new");
+    EXPECT_EQ(stat_of(other / "USER.LST").st_mode & 07777, 0640u);
+    EXPECT_FALSE(fs::exists(drive.home() / "USER.$$$"));
+    EXPECT_FALSE(fs::exists(other / "USER.$$$"));
+    ::umount(other.c_str());
+}
+
+TEST_F(ReplaceKeepsTheFile, ReadOnlyFileOrDirectoryIsNotReplaced) {
+    TempDrive::write(drive.home() / "MODEM1.DAT", "old");
+    fs::permissions(drive.home() / "MODEM1.DAT", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory(drive.home() / "EVENTS.DAT");
+    EXPECT_EQ(pf::replace_file("USER.$$$", "MODEM1.DAT"), 5);
+    EXPECT_EQ(TempDrive::read(drive.home() / "MODEM1.DAT"), "old");
+    EXPECT_EQ(pf::replace_file("USER.$$$", "EVENTS.DAT"), 5);
+    EXPECT_TRUE(fs::is_directory(drive.home() / "EVENTS.DAT"));
+    EXPECT_EQ(TempDrive::read(drive.home() / "USER.$$$"), "new");
+}
+
+TEST(check_create, GivesTheCodeOfTheWriteThatWouldFail) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "STUFF.DAT", "x");
+    TempDrive::write(drive.home() / "RO.DAT", "x");
+    fs::permissions(drive.home() / "RO.DAT", fs::perms::owner_read);
+    fs::create_directory(drive.home() / "EVENTS.TMP");
+    fs::create_directory(drive.home() / "SHUT");
+    fs::create_symlink("RO.DAT", drive.home() / "LINK.DAT");
+    struct Case {
+        const char *name;
+        int code;
+    };
+    for (const Case &c :
+         {Case{"NEW.DAT", 0}, Case{"stuff.dat", 0}, Case{"NOPE\\NEW.DAT", 3}, Case{"A*B.DAT", 3},
+          Case{"EVENTS.TMP", 5}, Case{"ro.dat", 5}, Case{"LINK.DAT", 5}}) {
+        EXPECT_EQ(pf::check_create(c.name), c.code) << c.name;
+        pf::FileHandle file;
+        if (c.code == 0) continue;
+        EXPECT_EQ(pf::create_file(c.name, file), c.code) << c.name;
+    }
+    // A folder that takes no new name; the kernel lets root write anywhere.
+    fs::permissions(drive.home() / "SHUT", fs::perms::owner_read | fs::perms::owner_exec);
+    pf::FileHandle file;
+    EXPECT_EQ(pf::check_create("SHUT\\NEW.DAT"), pf::create_file("SHUT\\NEW.DAT", file));
+    if (::geteuid() != 0) {
+        EXPECT_EQ(pf::check_create("SHUT\\NEW.DAT"), 5);
+    }
 }
 
 TEST(directories, CreateAndRemoveOne) {
