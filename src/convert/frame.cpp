@@ -81,9 +81,25 @@ std::uint64_t check_records(std::string_view name, std::size_t record_size,
 }
 
 void check_rename_free(std::string_view old_name, std::string_view new_name) {
+    const pf::HostName old_file = pf::resolve(old_name);
+    if (old_file.error != pf::dos_error::none)
+        pf::fail_file_operation("rename", old_name, old_file.error);
+    if (!old_file.exists)
+        pf::fail_file_operation("rename", old_name, pf::dos_error::file_not_found);
     if (pf::entry_exists(new_name))
         pf::fail_file_operation("rename " + std::string(old_name) + " to", new_name,
                                 pf::dos_error::access_denied);
+}
+
+void check_replaceable(std::string_view target, std::string_view work) {
+    if (const int code = pf::check_create(work); code != 0)
+        pf::fail_file_operation("create", work, code);
+    if (const int code = pf::check_create(target); code != 0)
+        pf::fail_file_operation("rename " + std::string(work) + " to", target, code);
+}
+
+void check_replaceable(std::string_view target) {
+    check_replaceable(target, work_file_name(target));
 }
 
 void check_protocol_count(std::string_view name) {
@@ -100,8 +116,11 @@ void check_protocol_count(std::string_view name) {
 void check_release_12_steps(const df::SystemConfig &system) {
     check_rename_free("STATUS.DAT", "STUFF.DAT");
     check_records(data_file_name(system, "STRING.DAT"), string_record_size, 1);
+    check_replaceable(data_file_name(system, "STRING.DAT"));
     check_protocol_count(data_file_name(system, "POLIST.DAT"));
+    check_replaceable(data_file_name(system, "POLIST.DAT"));
     check_records(data_file_name(system, "user.lst"), user_record_size, 1);
+    check_replaceable(data_file_name(system, "user.lst"));
 }
 
 void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {
@@ -201,6 +220,8 @@ void stamp_user_records() {
 
 void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches) {
+    // The rename comes first: a STUFF.DAT in the way stops it before the record is ever read.
+    check_rename_free("STATUS.DAT", "STUFF.DAT");
     check_records("STATUS.DAT", system_record_size, 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     check_release_12_steps(system);

@@ -78,6 +78,7 @@ void check_release_13_steps() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
     check_records(data_file_name(system, "nodes.dat"), node_record_size, 1);
     check_records(data_file_name(system, "user.lst"), user_record_size, 1);
+    check_replaceable(data_file_name(system, "user.lst"));
 }
 
 void rebuild_temp_directories() {
@@ -96,9 +97,18 @@ void rebuild_temp_directories() {
         remove_directory_quietly(temp + n + "\\");
     for_each_node(nodes, [&](char x) {
         if (!valid_node_character(x)) {
-            console::write_line("Node character " + std::to_string(static_cast<unsigned char>(x)) +
-                                " in " + pf::full_path(nodes) +
-                                " names no directory: no work directory made for it");
+            // In lines of at most 79 characters, so that none breaks at the edge of the screen;
+            // a long path gets a line of its own.
+            const std::string head =
+                "Node character " + std::to_string(static_cast<unsigned char>(x)) + " in";
+            const std::string path = pf::full_path(nodes);
+            if (head.size() + 1 + path.size() <= 79) {
+                console::write_line(head + " " + path);
+            } else {
+                console::write_line(head);
+                console::write_line(path);
+            }
+            console::write_line("names no directory: no work directory made for it");
             return;
         }
         make_directory_quietly(temp + x);

@@ -22,7 +22,8 @@ bool valid_node_character(char node_character);
 // anything is stored.
 void reorder_user_record(std::uint8_t *user);
 
-// Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record.
+// Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record
+// that its work file can replace.
 void check_release_13_steps();
 
 void rebuild_temp_directories();

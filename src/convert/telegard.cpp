@@ -194,19 +194,27 @@ bool valid_node_text(std::string_view text) {
 
 void check_telegard_steps() {
     check_records("STATUS.DAT", telegard_status_size, 1);
+    check_replaceable("STATUS.DAT");
     df::SystemConfig system = df::zeroed<df::SystemConfig>();
     system.gfiles_path.set(status_dat_gfiles_path());
     check_records(data_file_name(system, "MODEM.DAT"), telegard_modem_size, 1);
     check_records(data_file_name(system, "EVENTS.DAT"), telegard_event_size, 0);
+    check_replaceable(data_file_name(system, "EVENTS.DAT"), data_file_name(system, "EVENTS.TMP"));
     check_records(data_file_name(system, "USER.LST"), user_record_size, 0);
+    check_replaceable(data_file_name(system, "USER.LST"));
     check_release_12_steps(system);
+}
+
+void check_modem_file(std::string_view node) {
+    df::SystemConfig system = df::zeroed<df::SystemConfig>();
+    system.gfiles_path.set(status_dat_gfiles_path());
+    check_replaceable(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
 }
 
 void keep_telegard_files(Backup &backup, std::string_view node) {
     df::SystemConfig system = df::zeroed<df::SystemConfig>();
     system.gfiles_path.set(status_dat_gfiles_path());
     backup.keep_replaced("STATUS.DAT");
-    backup.keep_replaced(data_file_name(system, "MODEM.DAT"));
     backup.keep_replaced(data_file_name(system, "EVENTS.DAT"));
     backup.keep_replaced(data_file_name(system, "STRING.DAT"));
     backup.keep_replaced(data_file_name(system, "POLIST.DAT"));

@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
     // The modem step's question comes before the first change, so that an operator who
     // stops there leaves the installation as it was.
     const std::string node = ask_node_number();
+    check_modem_file(node);
     Backup backup("TGCONV");
     keep_telegard_files(backup, node);
 

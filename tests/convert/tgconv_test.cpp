@@ -2,6 +2,9 @@
 // against the conversion tables, the node number dialogue, and the refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 #include "convert/installation.h"
 
 namespace torva::testing {
@@ -167,12 +170,13 @@ TEST_F(TelegardConversion, ConvertsEveryFileForNodeOne) {
         << result.out;
     const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
     for (auto [name, bytes] : {std::pair<const char *, const Bytes *>{"STATUS.DAT", &status},
-                               {"MODEM.DAT", &modem},
                                {"EVENTS.DAT", &events},
                                {"USER.LST", &users},
                                {"STRING.DAT", &strings},
                                {"POLIST.DAT", &protocols}})
         EXPECT_EQ(file_bytes(backup, name), *bytes) << name;
+    // MODEM.DAT was only read: a link to it in the backup would be the live file.
+    EXPECT_FALSE(has_entry(backup, "MODEM.DAT"));
 }
 
 TEST_F(TelegardConversion, SkippedStretchesOfTheSystemRecordStayZero) {
@@ -219,6 +223,9 @@ TEST_F(TelegardConversion, NodeAnswers) {
         for ([[maybe_unused]] const auto &entry : fs::directory_iterator(gfiles))
             ++gfiles_entries;
         EXPECT_EQ(gfiles_entries, c.file == std::string("MODEM.DAT") ? 5u : 6u);
+        // The backup keeps MODEM.DAT only when the run replaced it.
+        const Bytes kept = file_bytes(drive.home() / "BACKUP" / "TGCONV.001", "MODEM.DAT");
+        EXPECT_EQ(kept, c.file == std::string("MODEM.DAT") ? modem : Bytes("<missing>"));
     }
 }
 
@@ -302,6 +309,72 @@ TEST_F(TelegardConversion, RefusalsChangeNothing) {
             << result.out << result.err;
         EXPECT_EQ(result.out.find("Enter Node#"), std::string::npos);
         EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+    }
+}
+
+// What a step would create or replace is checked before the first change as well: each of
+// these stops the run with the step's code and leaves every file as it was.
+TEST_F(TelegardConversion, ChecksFindWhatTheStepsWouldMeet) {
+    const auto read_only = [this](const char *name) {
+        fs::permissions(gfiles / name, fs::perms::owner_read | fs::perms::group_read);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        int code;
+        const char *report;
+    };
+    const Case cases[] = {
+        {"read-only MODEM1.DAT",
+         [&] {
+             TempDrive::write(gfiles / "MODEM1.DAT", "old");
+             read_only("MODEM1.DAT");
+         },
+         5, "C:\\BBS\\GFILES\\MODEM1.DAT: access denied"},
+        {"MODEM1.DAT a directory", [&] { fs::create_directory(gfiles / "MODEM1.DAT"); }, 5,
+         "C:\\BBS\\GFILES\\MODEM1.DAT: access denied"},
+        {"EVENTS.TMP a directory", [&] { fs::create_directory(gfiles / "EVENTS.TMP"); }, 5,
+         "C:\\BBS\\GFILES\\EVENTS.TMP: access denied"},
+        {"STATUS.$$$ a directory", [&] { fs::create_directory(drive.home() / "STATUS.$$$"); }, 5,
+         "C:\\BBS\\STATUS.$$$: access denied"},
+        {"read-only STRING.DAT", [&] { read_only("STRING.DAT"); }, 5,
+         "C:\\BBS\\GFILES\\STRING.DAT: access denied"},
+        {"read-only USER.LST", [&] { read_only("USER.LST"); }, 5,
+         "C:\\BBS\\GFILES\\USER.LST: access denied"},
+        {"read-only POLIST.DAT", [&] { read_only("POLIST.DAT"); }, 5,
+         "C:\\BBS\\GFILES\\POLIST.DAT: access denied"},
+        {"GFILES path without its backslash",
+         [&] {
+             put_text(status, 0, "C:\\BBS\\GFILES");
+             write_all();
+         },
+         2, "C:\\BBS\\GFILESMODEM.DAT: file not found"},
+        {"GFILES directory missing",
+         [&] {
+             put_text(status, 0, "C:\\BBS\\NOWHERE\\");
+             write_all();
+         },
+         3, "C:\\BBS\\NOWHERE\\MODEM.DAT: path not found"},
+        {"GFILES takes no new file",
+         [&] { fs::permissions(gfiles, fs::perms::owner_read | fs::perms::owner_exec); }, 5,
+         "C:\\BBS\\GFILES\\EVENTS.TMP: access denied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (fs::exists(gfiles)) fs::permissions(gfiles, fs::perms::owner_all);
+        fs::remove_all(drive.home());
+        fs::create_directories(gfiles);
+        fs::current_path(drive.home());
+        put_text(status, 0, "C:\\BBS\\GFILES\\");
+        write_all();
+        c.arrange();
+        if (::geteuid() == 0 && std::string(c.what) == "GFILES takes no new file") continue;
+        const Snapshot before = snapshot(drive.root());
+        const ProgramResult result = run("Y1\n");
+        EXPECT_EQ(result.exit_code, c.code) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.report), std::string::npos) << result.err;
+        EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+        fs::permissions(gfiles, fs::perms::owner_all);
     }
 }
 
