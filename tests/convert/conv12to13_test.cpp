@@ -39,6 +39,13 @@ std::vector<std::string> directories(const fs::path &root) {
     return out;
 }
 
+// No line of the console output breaks at the edge of the 80-column screen.
+void expect_lines_fit(const std::string &out) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << out.substr(start, end - start);
+}
+
 // A release 1.2 installation: C:\BBS\GFILES\ and C:\BBS\TEMP\ with the work directories of
 // nodes "1" and "2".
 class Release13Conversion : public ::testing::Test {
@@ -126,10 +133,33 @@ TEST_F(Release13Conversion, NodeCharacterThatNamesNoDirectoryIsSkipped) {
     TempDrive::write(gfiles / "nodes.dat", Bytes("1\0.\0\\\0", 6));
     const ProgramResult result = run();
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.out.find("Node character 46"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Node character 46 in C:\\BBS\\GFILES\\NODES.DAT\n"
+                              "names no directory: no work directory made for it\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("Node character 92"), std::string::npos) << result.out;
+    expect_lines_fit(result.out);
     // "." would have made TEMP\2 to TEMP\4 anew, the shared directories of release 1.2.
     EXPECT_EQ(directories(temp), (std::vector<std::string>{"1", "1/1", "1/2", "1/3", "1/4"}));
+}
+
+// A GFILES path too long to share a line with the node character gets a line of its own.
+TEST_F(Release13Conversion, LongPathOfASkippedNodeCharacterFitsTheScreen) {
+    const std::string deep = "GFILES\\DATAFILE\\OFTHEBBS\\FORNODES\\ANDUSERS\\";
+    const fs::path folder =
+        drive.home() / "GFILES" / "DATAFILE" / "OFTHEBBS" / "FORNODES" / "ANDUSERS";
+    fs::create_directories(folder);
+    TempDrive::write(drive.home() / "STUFF.DAT",
+                     system_record(random, "C:\\BBS\\" + deep, "C:\\BBS\\TEMP\\"));
+    TempDrive::write(folder / "nodes.dat", Bytes("1\0.\0", 4));
+    TempDrive::write(folder / "user.lst", users);
+    const ProgramResult result = run();
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(
+        result.out.find("Node character 46 in\nC:\\BBS\\" + deep + "NODES.DAT\nnames no directory"),
+        std::string::npos)
+        << result.out;
+    expect_lines_fit(result.out);
 }
 
 TEST_F(Release13Conversion, MoreThan32767UsersConvert) {
@@ -172,16 +202,31 @@ TEST_F(Release13Conversion, BackupFolderThatCannotBeMadeStopsBeforeAnyChange) {
 TEST_F(Release13Conversion, RefusalsChangeNothing) {
     struct Refusal {
         const char *what;
-        const char *file;
-        bool remove;
+        void (*arrange)(const fs::path &home);
         int code;
         const char *report;
     };
     const Refusal refusals[] = {
-        {"missing STUFF.DAT", "STUFF.DAT", true, 2, "C:\\BBS\\STUFF.DAT: file not found"},
-        {"missing nodes.dat", "GFILES/nodes.dat", true, 2, "NODES.DAT: file not found"},
-        {"empty nodes.dat", "GFILES/nodes.dat", false, 100, "NODES.DAT: read past end"},
-        {"empty user.lst", "GFILES/user.lst", false, 100, "USER.LST: read past end"},
+        {"missing STUFF.DAT", [](const fs::path &home) { fs::remove(home / "STUFF.DAT"); }, 2,
+         "C:\\BBS\\STUFF.DAT: file not found"},
+        {"missing nodes.dat", [](const fs::path &home) { fs::remove(home / "GFILES/nodes.dat"); },
+         2, "NODES.DAT: file not found"},
+        {"empty nodes.dat",
+         [](const fs::path &home) { TempDrive::write(home / "GFILES/nodes.dat", ""); }, 100,
+         "NODES.DAT: read past end"},
+        {"empty user.lst",
+         [](const fs::path &home) { TempDrive::write(home / "GFILES/user.lst", ""); }, 100,
+         "USER.LST: read past end"},
+        {"missing GFILES directory", [](const fs::path &home) { fs::remove_all(home / "GFILES"); },
+         3, "C:\\BBS\\GFILES\\NODES.DAT: path not found"},
+        {"read-only user.lst",
+         [](const fs::path &home) {
+             fs::permissions(home / "GFILES/user.lst", fs::perms::owner_read);
+         },
+         5, "C:\\BBS\\GFILES\\USER.LST: access denied"},
+        {"USER.$$$ a directory",
+         [](const fs::path &home) { fs::create_directory(home / "GFILES/USER.$$$"); }, 5,
+         "C:\\BBS\\GFILES\\USER.$$$: access denied"},
     };
     for (const Refusal &refusal : refusals) {
         SCOPED_TRACE(refusal.what);
@@ -190,10 +235,7 @@ TEST_F(Release13Conversion, RefusalsChangeNothing) {
         fs::create_directories(drive.home());
         fs::current_path(drive.home());
         SetUp();
-        if (refusal.remove)
-            fs::remove(drive.home() / refusal.file);
-        else
-            TempDrive::write(drive.home() / refusal.file, "");
+        refusal.arrange(drive.home());
         const Snapshot before = snapshot(drive.root());
         const ProgramResult result = run();
         EXPECT_EQ(result.exit_code, refusal.code);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "convert/installation.h"
 
@@ -79,6 +80,9 @@ public:
         TempDrive::write(gfiles / "POLIST.DAT", protocols);
         TempDrive::write(gfiles / "USER.LST", users);
     }
+    void read_only(const char *name) {
+        fs::permissions(gfiles / name, fs::perms::owner_read | fs::perms::group_read);
+    }
     ProgramResult run(const std::string &keys = "Y") {
         return run_program(GetParam().path, {}, keys);
     }
@@ -151,13 +155,15 @@ TEST_P(Release12Conversion, SmallestListsConvert) {
         const char *what;
         std::size_t protocols;
         std::size_t users;
+        std::size_t protocol_tail; // bytes of a partial entry behind the last one
     };
-    for (const Case &c :
-         {Case{"empty protocol list", 0, 1}, Case{"50 protocols", 50, 1}, Case{"one user", 2, 1}}) {
+    for (const Case &c : {Case{"empty protocol list", 0, 1, 0}, Case{"50 protocols", 50, 1, 0},
+                          Case{"one user", 2, 1, 0}, Case{"a partial protocol entry", 2, 1, 500},
+                          Case{"a partial entry alone", 0, 1, 767}}) {
         SCOPED_TRACE(c.what);
         fs::remove_all(drive.home() / "BACKUP");
         fs::remove(drive.home() / "STUFF.DAT");
-        protocols = random.bytes(c.protocols * 768);
+        protocols = random.bytes(c.protocols * 768 + c.protocol_tail);
         users = random.bytes(c.users * 893);
         strings = random.bytes(3647);
         write_all();
@@ -166,6 +172,40 @@ TEST_P(Release12Conversion, SmallestListsConvert) {
         expect_converted();
         EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT").size(), c.protocols * 166);
     }
+}
+
+// The user list as a BBS may keep it: a symbolic link to a file elsewhere that only the BBS's
+// own user may read. The file behind the link is converted; link, mode and owner stay.
+TEST_P(Release12Conversion, FilesKeepTheirLinkModeAndOwner) {
+    const fs::path real = drive.root() / "SHARED" / "USERS.BIN";
+    fs::create_directories(real.parent_path());
+    fs::rename(gfiles / "USER.LST", real);
+    fs::create_symlink("../../SHARED/USERS.BIN", gfiles / "USER.LST");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((gfiles / "STRING.DAT").c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+    }
+
+    const ProgramResult result = run();
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    expect_converted();
+    EXPECT_TRUE(fs::is_symlink(gfiles / "USER.LST"));
+    EXPECT_EQ(TempDrive::read(real), expected_stamped_users(users));
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+    ASSERT_EQ(::stat((gfiles / "STRING.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const fs::path kept =
+        drive.home() / "BACKUP" / (std::string(GetParam().backup_folder) + ".001") / "USER.LST";
+    EXPECT_FALSE(fs::is_symlink(kept));
+    EXPECT_EQ(TempDrive::read(kept), users);
 }
 
 // Each failure found by the checks ends the run before anything has changed.
@@ -189,6 +229,21 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
              TempDrive::write(t.drive.home() / "STATUS.DAT", t.status.substr(0, 6348));
          },
          100, "C:\\BBS\\STATUS.DAT: read past end of file"},
+        {"short STATUS.DAT and STUFF.DAT present",
+         [](Release12Conversion &t) {
+             TempDrive::write(t.drive.home() / "STATUS.DAT", t.status.substr(0, 6000));
+             TempDrive::write(t.drive.home() / "STUFF.DAT", "old");
+         },
+         5, "rename STATUS.DAT to C:\\BBS\\STUFF.DAT: access denied"},
+        {"read-only STRING.DAT", [](Release12Conversion &t) { t.read_only("STRING.DAT"); }, 5,
+         "C:\\BBS\\GFILES\\STRING.DAT: access denied"},
+        {"read-only POLIST.DAT", [](Release12Conversion &t) { t.read_only("POLIST.DAT"); }, 5,
+         "C:\\BBS\\GFILES\\POLIST.DAT: access denied"},
+        {"read-only user list", [](Release12Conversion &t) { t.read_only("USER.LST"); }, 5,
+         "C:\\BBS\\GFILES\\USER.LST: access denied"},
+        {"USER.$$$ a directory",
+         [](Release12Conversion &t) { fs::create_directory(t.gfiles / "USER.$$$"); }, 5,
+         "C:\\BBS\\GFILES\\USER.$$$: access denied"},
         {"missing STRING.DAT", [](Release12Conversion &t) { fs::remove(t.gfiles / "STRING.DAT"); },
          2, "C:\\BBS\\GFILES\\STRING.DAT: file not found"},
         {"missing POLIST.DAT", [](Release12Conversion &t) { fs::remove(t.gfiles / "POLIST.DAT"); },
@@ -218,6 +273,8 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
         SCOPED_TRACE(refusal.what);
         status = system_record(random, "C:\\BBS\\GFILES\\", "C:\\BBS\\TEMP\\");
         fs::remove(drive.home() / "STUFF.DAT");
+        fs::remove_all(gfiles);
+        fs::create_directory(gfiles);
         write_all();
         refusal.arrange(*this);
         const Snapshot before = snapshot(drive.root());
