@@ -82,6 +82,44 @@ TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
     EXPECT_EQ(file_bytes(drive.home(), renamed ? "STUFF.DAT" : "STATUS.DAT"), status);
 }
 
+// tgconv fails at its fourth step, the first pass over the user file, after STATUS.DAT, the
+// modem file and the event list are converted (the backup's links hold the old versions).
+TEST_F(FullDisk, EveryFileOfTgconvIsWhollyOldOrWhollyNew) {
+    Bytes status = random.bytes(5666);
+    put_text(status, 0, "C:\\BBS\\GFILES\\");
+    const Bytes modem = random.bytes(242);
+    const Bytes events = random.bytes(2 * 63);
+    const Bytes users = random.bytes(24 * 893);
+    const Bytes strings = random.bytes(3647);
+    const Bytes protocols = random.bytes(2 * 768);
+    TempDrive::write(drive.home() / "STATUS.DAT", status);
+    TempDrive::write(gfiles / "MODEM.DAT", modem);
+    TempDrive::write(gfiles / "EVENTS.DAT", events);
+    TempDrive::write(gfiles / "USER.LST", users);
+    TempDrive::write(gfiles / "STRING.DAT", strings);
+    TempDrive::write(gfiles / "POLIST.DAT", protocols);
+    ASSERT_EQ(file_bytes(gfiles, "POLIST.DAT"), protocols) << "the installation does not fit";
+
+    const ProgramResult result = run_program(TORVA_TGCONV, {}, "Y1\n");
+    EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
+    EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
+    EXPECT_TRUE(work_files(drive.home()).empty()) << "STATUS.$$$ or EVENTS.TMP left behind";
+    // The first change was made: the failure came after it.
+    const Bytes status_now = file_bytes(drive.home(), "STATUS.DAT");
+    EXPECT_EQ(status_now.size(), 6349u);
+    EXPECT_EQ(status_now.substr(1000, 15), status.substr(0, 15)); // gfiles_path moved
+    const Bytes modem_now = file_bytes(gfiles, "MODEM1.DAT");
+    EXPECT_TRUE(modem_now == "<missing>" || modem_now.size() == 252);
+    const Bytes events_now = file_bytes(gfiles, "EVENTS.DAT");
+    EXPECT_TRUE(events_now == events || events_now.size() == 2 * 64);
+    EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), modem);
+    EXPECT_EQ(file_bytes(gfiles, "USER.LST"), users);
+    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT"), strings);
+    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT"), protocols);
+    EXPECT_FALSE(has_entry(drive.home(), "STUFF.DAT"));
+    EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "TGCONV.001", "STATUS.DAT"), status);
+}
+
 // GFILES on a file system of its own: no hard link reaches the backup folder in the home
 // directory, so the old user file is kept as a copy.
 TEST_F(FullDisk, BackupOnAnotherFileSystemIsACopy) {
