@@ -433,6 +433,15 @@ TEST_P(NewInstallationFile, FailedRenameEndsTheProgram) {
     EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";
 }
 
+#ifdef TORVA_LONG_PASSWORD_BUILD
+// This build's password settings must really be longer than their fields, or the cut of the
+// expectations above proves nothing.
+TEST(LongPasswordBuild, PasswordsAreLongerThanTheirFields) {
+    EXPECT_GT(initial_sysop_password().size(), 20u);
+    EXPECT_GT(initial_shuttle_password().size(), 20u);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(EveryFile, NewInstallationFile, ::testing::ValuesIn(new_files),
                          [](const auto &param_info) {
                              std::string name = param_info.param.dos_name;
