@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,6 +13,7 @@
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 #include "platform/keys.h"
+#include "platform/program_entry.h"
 #include "platform/terminal.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_screen.h"
@@ -136,21 +135,19 @@ void send_out() {
     d.out.clear();
 }
 
-// Brings what the operator sees up to date with the screen.
+// Brings what the operator sees up to date with the screen. After a resize or a stop what the
+// terminal shows is unknown: it is cleared and drawn whole.
 void flush() {
     Device &d = dev();
     if (d.output == Output::terminal_screen) {
         if (pf::take_redraw_request()) {
-            d.picture.forget();
+            pf::clear_terminal(d.picture, d.out);
             d.pending_scroll = 0;
-            d.out += "\x1b[2J";
         }
         if (d.pending_scroll > 0)
             pf::scroll_picture(d.picture, d.wy1, d.wy2, d.pending_scroll, d.out);
         d.pending_scroll = 0;
-        d.out += "\x1b[?25l";
-        pf::draw_screen(d.picture, d.cells, d.x, d.y, d.out);
-        d.out += "\x1b[?25h";
+        pf::update_terminal(d.picture, d.cells, d.x, d.y, d.out);
     }
     send_out();
 }
@@ -178,7 +175,7 @@ void check_signals() {
     const std::string message = std::string("the input ended while ") + awaited + " was awaited";
     if (d.input == Input::script) throw InputEnded(message);
     flush();
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", pf::program_name(), message.c_str());
     std::fflush(stderr);
     pf::end_program(1);
 }
@@ -260,7 +257,7 @@ void put_on_line(std::uint8_t c) {
         if (d.line_row < screen_height) ++d.line_row;
         if (terminal) {
             emit("\n");
-            if (d.line_column > 1) emit("\x1b[" + std::to_string(d.line_column - 1) + "C");
+            pf::cursor_forward(d.line_column - 1, d.out);
         } else {
             end_plain_line();
             d.line.assign(static_cast<std::size_t>(d.line_column - 1), ' ');
@@ -310,7 +307,7 @@ void finish_output() {
         break;
     case Output::terminal_screen:
         flush();
-        d.out += "\x1b[0m";
+        pf::reset_pen(d.picture, d.out);
         if (d.x > 1) d.out += "\r\n";
         break;
     default:
@@ -335,7 +332,7 @@ void write_report_line(std::string_view description, std::string_view line) {
     const Device &d = dev();
     const bool on_terminal =
         d.output == Output::terminal_screen || d.output == Output::terminal_line;
-    if (on_terminal && ::isatty(STDERR_FILENO)) {
+    if (on_terminal && pf::stderr_is_terminal()) {
         write_line(description);
     } else {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(description.size()), description.data());
@@ -384,10 +381,11 @@ void start_real(Output terminal_output, Output other_output) {
     pf::exit_proc() = on_exit;
     pf::set_report_writer(write_report_line);
     pf::install_signal_handlers();
-    if (d.output == Output::terminal_screen) pf::set_restore_sequence("\x1b[0m\x1b[?25h");
+    if (d.output == Output::terminal_screen)
+        pf::set_restore_sequence(pf::terminal_restore_sequence);
     if (d.input == Input::terminal) pf::enter_raw_input();
     if (d.output == Output::terminal_screen) {
-        d.out += "\x1b[2J";
+        pf::clear_terminal(d.picture, d.out);
         flush();
     }
 }
@@ -409,6 +407,10 @@ std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_re
             }
             return static_cast<std::uint8_t>(d.script[d.script_at++]);
         }
+        // A resize or a continue after a stop is drawn while the key is awaited: a question
+        // that ignores keys would otherwise leave the terminal blank until something is written.
+        // The signal cuts the wait short.
+        if (d.output == Output::terminal_screen) flush();
         check_signals();
         const bool sequence_open = d.input == Input::terminal && d.decoder.pending();
         const int timeout = sequence_open ? pf::escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
@@ -500,7 +502,7 @@ void start_screen_console() {
             std::fprintf(stderr,
                          "%s needs a terminal of at least %d columns and %d rows; this one has "
                          "%d columns and %d rows. Enlarge the window and start it again.\n",
-                         program_invocation_short_name, screen_width, screen_height, size->columns,
+                         pf::program_name(), screen_width, screen_height, size->columns,
                          size->rows);
             std::fflush(stderr);
             pf::end_program(1);

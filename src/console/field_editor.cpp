@@ -1,9 +1,7 @@
 #include "console/field_editor.h"
 
 #include <algorithm>
-
 #include <optional>
-#include <stdexcept>
 
 #include "console/console.h"
 #include "platform/keys.h"
@@ -209,8 +207,8 @@ struct Edit {
 };
 
 void run_edit(int start_x, int start_y, std::string &text, int width) {
-    if (width < 1 || width > max_width)
-        throw std::invalid_argument("field width " + std::to_string(width) + " is not 1 to 255");
+    // No field of that width: the text, the screen and the keys stay as they are.
+    if (width < 1 || width > max_width) return;
     int saved_x = where_x(), saved_y = where_y();
     const datafiles::Attr saved_attr = text_attr();
     edit_options.edit_ended_vertical = false;

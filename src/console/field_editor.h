@@ -37,8 +37,8 @@ struct EditOptions {
 extern EditOptions edit_options;
 
 // Edits `text` in a field of `width` cells (1-255) that starts at the cursor. Cursor and
-// colour are back as they were when it returns. A width outside 1-255 throws
-// std::invalid_argument and leaves everything as it was.
+// colour are back as they were when it returns. A width outside 1-255 is refused: it returns
+// at once and changes nothing, reads no key.
 void edit_field(std::string &text, int width);
 // The same with the field at the given window column and row.
 void edit_field_at(int column, int row, std::string &text, int width);

@@ -43,4 +43,13 @@ inline constexpr std::uint8_t scan_ctrl_page_up = 132;
 inline constexpr std::uint8_t scan_ctrl_up = 141;
 inline constexpr std::uint8_t scan_ctrl_down = 145;
 
+// The Alt forms of the letter and digit keys: each row of the keyboard counts up from its
+// first key (Alt+Q..P, Alt+A..L, Alt+Z..M, Alt+1..9 and 0), then Alt+- and Alt+=.
+inline constexpr std::uint8_t scan_alt_q = 16;
+inline constexpr std::uint8_t scan_alt_a = 30;
+inline constexpr std::uint8_t scan_alt_z = 44;
+inline constexpr std::uint8_t scan_alt_1 = 120;
+inline constexpr std::uint8_t scan_alt_minus = 130;
+inline constexpr std::uint8_t scan_alt_equals = 131;
+
 } // namespace torva::platform

@@ -1,11 +1,20 @@
 #include "platform/port_io.h"
 
+#include <map>
+
 namespace torva::platform {
 namespace {
 
+// Never destroyed: the serial exit hook reaches them from the exit chain, which runs after
+// static destructors may have.
 std::vector<PortIoCall> &calls() {
-    static std::vector<PortIoCall> recorded;
-    return recorded;
+    static auto *recorded = new std::vector<PortIoCall>;
+    return *recorded;
+}
+
+std::map<std::uint16_t, std::uint8_t> &values() {
+    static auto *held = new std::map<std::uint16_t, std::uint8_t>;
+    return *held;
 }
 
 } // namespace
@@ -19,8 +28,10 @@ void port_write(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t port_read(std::uint16_t port) {
-    calls().push_back({PortIoCall::Kind::read, port, 0, {}});
-    return 0;
+    const auto found = values().find(port);
+    const std::uint8_t value = found != values().end() ? found->second : 0;
+    calls().push_back({PortIoCall::Kind::read, port, value, {}});
+    return value;
 }
 
 void disable_interrupts() {
@@ -41,6 +52,14 @@ const std::vector<PortIoCall> &port_io_calls() {
 
 void clear_port_io_calls() {
     calls().clear();
+}
+
+void set_port_value(std::uint16_t port, std::uint8_t value) {
+    values()[port] = value;
+}
+
+void clear_port_values() {
+    values().clear();
 }
 
 } // namespace torva::platform

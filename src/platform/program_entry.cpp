@@ -1,5 +1,6 @@
 #include "platform/program_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,10 @@ void start_program(int argc, char **argv, const ProgramInfo &info) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), unmapped_directory_message().c_str());
         std::exit(1);
     }
+}
+
+const char *program_name() {
+    return program_invocation_short_name;
 }
 
 } // namespace torva::platform

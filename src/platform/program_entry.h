@@ -16,4 +16,7 @@ struct ProgramInfo {
 // directory that lies on no DOS drive (exit 1); returns when the program may run.
 void start_program(int argc, char **argv, const ProgramInfo &info);
 
+// The name the program was started under, without its folder, for messages to the operator.
+const char *program_name();
+
 } // namespace torva::platform

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -65,12 +67,23 @@ void on_stop(int) {
     const int saved_errno = errno;
     const bool was_raw = raw_active != 0;
     restore_terminal();
-    std::signal(SIGTSTP, SIG_DFL);
-    ::raise(SIGTSTP);
-    // Going on after the stop.
+    // The stop itself is the default action. SIGTSTP is blocked while this handler runs: left
+    // blocked, the raised one would wait for the return and call the handler again, for ever.
     struct sigaction action {};
-    action.sa_handler = on_stop;
     sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &action, nullptr);
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+    // Stopped here; in a process group that no shell controls the stop is discarded and the
+    // program simply goes on.
+    ::raise(SIGTSTP);
+    // Going on after the stop. Back in the handler's mask first, so that a second Ctrl+Z
+    // cannot come between the re-install and the return.
+    ::sigprocmask(SIG_BLOCK, &stop_signal, nullptr);
+    action.sa_handler = on_stop;
     ::sigaction(SIGTSTP, &action, nullptr);
     if (was_raw) {
         apply_raw_mode();
@@ -84,6 +97,15 @@ void on_redraw(int) {
     redraw_requested = 1;
 }
 
+std::terminate_handler previous_terminate = nullptr;
+
+// The last guard: a program that dies of an unhandled exception leaves the terminal usable.
+[[noreturn]] void on_terminate() {
+    restore_terminal();
+    if (previous_terminate != nullptr) previous_terminate();
+    std::abort();
+}
+
 } // namespace
 
 bool stdin_is_terminal() {
@@ -92,6 +114,10 @@ bool stdin_is_terminal() {
 
 bool stdout_is_terminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool stderr_is_terminal() {
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 std::optional<TerminalSize> terminal_size() {
@@ -131,7 +157,7 @@ void install_signal_handlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_end_signal;
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         ::sigaction(s, &action, nullptr);
     action.sa_handler = on_stop;
     ::sigaction(SIGTSTP, &action, nullptr);
@@ -140,6 +166,7 @@ void install_signal_handlers() {
     ::sigaction(SIGCONT, &action, nullptr);
     action.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &action, nullptr);
+    if (std::get_terminate() != on_terminate) previous_terminate = std::set_terminate(on_terminate);
 }
 
 int pending_end_signal() {

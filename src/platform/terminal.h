@@ -11,6 +11,7 @@ namespace torva::platform {
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+bool stderr_is_terminal();
 
 struct TerminalSize {
     int columns;
@@ -32,11 +33,12 @@ void set_restore_sequence(std::string_view sequence);
 // Safe inside a signal handler and safe to call more than once.
 void restore_terminal();
 
-// SIGINT, SIGTERM and SIGHUP restore the terminal at once and are then reported by
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal at once and are then reported by
 // pending_end_signal, so that the program ends through its exit procedures at the next
-// console operation (a second one ends it on the spot). SIGTSTP restores the terminal before
-// the stop and raw input comes back on SIGCONT. A closed output pipe does not kill the
-// program in the middle of its work.
+// console operation (a second one ends it on the spot). SIGTSTP restores the terminal and
+// stops the program; when it goes on, raw input is back and a redraw is requested. A closed
+// output pipe does not kill the program in the middle of its work. An unhandled exception
+// restores the terminal before the program aborts.
 void install_signal_handlers();
 
 // The signal that asked the program to end, or 0.

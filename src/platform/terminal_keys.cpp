@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -127,6 +128,25 @@ std::uint8_t scan_of_tilde(int n) {
     }
 }
 
+// The scan code of Alt with a typed key, 0 when the PC keyboard has no Alt form of it.
+std::uint8_t alt_scan_code(std::uint8_t typed) {
+    if (typed >= 'a' && typed <= 'z') typed = static_cast<std::uint8_t>(typed - 'a' + 'A');
+    struct Row {
+        std::string_view keys;
+        std::uint8_t first_scan;
+    };
+    static constexpr Row rows[] = {{"QWERTYUIOP", scan_alt_q},
+                                   {"ASDFGHJKL", scan_alt_a},
+                                   {"ZXCVBNM", scan_alt_z},
+                                   {"1234567890", scan_alt_1}};
+    for (const Row &row : rows)
+        if (const auto at = row.keys.find(static_cast<char>(typed)); at != std::string_view::npos)
+            return static_cast<std::uint8_t>(row.first_scan + at);
+    if (typed == '-') return scan_alt_minus;
+    if (typed == '=') return scan_alt_equals;
+    return 0;
+}
+
 } // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
@@ -158,8 +178,14 @@ void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
             parameters_.clear();
         } else if (byte == key_escape) {
             keys += static_cast<char>(key_escape);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            // Alt+key on terminals that send Alt as an Escape in front of the key: the PC's
+            // extended key, never Escape and the letter, which would answer a question. Alt
+            // with a key that has no Alt form on the PC is no key.
+            state_ = State::ground;
+            if (const std::uint8_t scan = alt_scan_code(byte); scan != 0) extended(keys, scan);
         } else {
-            // Escape and then a key (Alt+key on many terminals): both as pressed.
+            // Escape and then a control key: both as pressed.
             keys += static_cast<char>(key_escape);
             state_ = State::ground;
             feed(byte, keys);

@@ -1,6 +1,6 @@
 // Decoding of what a terminal sends for a key into the keys of the PC keyboard: ordinary keys
 // as their character, extended keys as 0 followed by the scan code. Knows the sequences of
-// xterm-compatible terminals and of the Linux console.
+// xterm-compatible terminals and of the Linux console, and Alt sent as Escape before the key.
 #pragma once
 
 #include <cstdint>

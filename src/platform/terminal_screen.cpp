@@ -93,8 +93,9 @@ void scroll_picture(TerminalPicture &picture, int top, int bottom, int count, st
     picture.cursor_row = 0;
 }
 
-void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
+bool draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
                  int cursor_row, std::string &out) {
+    bool cells_sent = false;
     for (int row = 1; row <= pc_screen_rows; ++row) {
         for (int column = 1; column <= pc_screen_columns; ++column) {
             const std::size_t at =
@@ -107,6 +108,7 @@ void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
             picture.pen = screen[at].attribute;
             append_utf8(out, cp437_glyph(screen[at].character));
             picture.cells[at] = wanted;
+            cells_sent = true;
             // In the last column the terminal waits to wrap: its cursor is then not known.
             picture.cursor_row = row;
             picture.cursor_column = column < pc_screen_columns ? column + 1 : 0;
@@ -117,6 +119,33 @@ void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
         picture.cursor_column = cursor_column;
         picture.cursor_row = cursor_row;
     }
+    return cells_sent;
+}
+
+void update_terminal(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
+                     int cursor_row, std::string &out) {
+    std::string drawn;
+    const bool cells_sent = draw_screen(picture, screen, cursor_column, cursor_row, drawn);
+    if (cells_sent) out += "\x1b[?25l";
+    out += drawn;
+    if (cells_sent) out += "\x1b[?25h";
+}
+
+void clear_terminal(TerminalPicture &picture, std::string &out) {
+    out += "\x1b[2J";
+    picture.forget();
+}
+
+void reset_pen(TerminalPicture &picture, std::string &out) {
+    out += "\x1b[0m";
+    picture.pen = -1;
+}
+
+void cursor_forward(int columns, std::string &out) {
+    if (columns <= 0) return;
+    out += "\x1b[";
+    append_number(out, columns);
+    out += 'C';
 }
 
 } // namespace torva::platform

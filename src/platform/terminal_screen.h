@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace torva::platform {
 
@@ -47,8 +48,27 @@ std::string pen_change(int from, std::uint8_t to);
 void scroll_picture(TerminalPicture &picture, int top, int bottom, int count, std::string &out);
 
 // Appends to `out` what brings the terminal from `picture` to `screen` with the cursor at
-// column, row (1-based), and updates `picture`.
-void draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
+// column, row (1-based), and updates `picture`. True when cells were sent, not only a cursor
+// move.
+bool draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
                  int cursor_row, std::string &out);
+
+// draw_screen with the cursor hidden while cells are sent, so that it does not run across the
+// screen; a cursor move alone is sent as it is.
+void update_terminal(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
+                     int cursor_row, std::string &out);
+
+// Clears the whole terminal, whose picture is then unknown: the next update draws every cell.
+void clear_terminal(TerminalPicture &picture, std::string &out);
+
+// Gives the terminal its own colours back, as the program leaves it.
+void reset_pen(TerminalPicture &picture, std::string &out);
+
+// Moves the cursor right by `columns` cells on its row (the line console's line feed keeps the
+// column); nothing for 0 or less.
+void cursor_forward(int columns, std::string &out);
+
+// What puts the terminal's colours and cursor back at every end, signals included.
+inline constexpr std::string_view terminal_restore_sequence = "\x1b[0m\x1b[?25h";
 
 } // namespace torva::platform

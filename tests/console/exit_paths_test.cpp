@@ -1,6 +1,6 @@
 // Every way a program ends, run in a child process on a pseudo-terminal: the serial exit hook
-// runs, touches no port and passes control on; the terminal is raw while keys are read and
-// back as it was afterwards.
+// gives the port back and passes control on; the terminal is raw while keys are read and back
+// as it was afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "console/console.h"
@@ -23,19 +25,80 @@ namespace {
 
 int report_fd = -1;
 
-// The oldest exit procedure: it runs only when the hook before it passed control on.
+// The port I/O done so far, one word a call: "w3F9=05" writes 05 to port 3F9h.
+std::string port_io_done() {
+    using Kind = platform::PortIoCall::Kind;
+    std::string text;
+    for (const auto &call : platform::port_io_calls()) {
+        char word[32];
+        switch (call.kind) {
+        case Kind::fossil:
+            std::snprintf(word, sizeof word, "fossil%02X:%X ", call.port_or_function, call.value);
+            break;
+        case Kind::write:
+            std::snprintf(word, sizeof word, "w%X=%02X ", call.port_or_function, call.value);
+            break;
+        case Kind::read:
+            std::snprintf(word, sizeof word, "r%X=%02X ", call.port_or_function, call.value);
+            break;
+        case Kind::disable_interrupts:
+            std::snprintf(word, sizeof word, "cli ");
+            break;
+        case Kind::enable_interrupts:
+            std::snprintf(word, sizeof word, "sti ");
+            break;
+        case Kind::set_vector:
+            std::snprintf(word, sizeof word, "v%02X=%04X:%04X ", call.port_or_function,
+                          call.handler.segment, call.handler.offset);
+            break;
+        }
+        text += word;
+    }
+    return text;
+}
+
+// A port driven on the UART at COM1, as the port-opening code leaves it.
+void take_over_com1() {
+    serial_port = {};
+    serial_port.uart_active = true;
+    serial_port.first_register_port = 0x3F9;
+    serial_port.first_register_value = 0x00;
+    serial_port.second_register_port = 0x3FC;
+    serial_port.second_register_value = 0x03;
+    serial_port.interrupt_mask_bit = 0x10;
+    serial_port.saved_interrupt_mask = 0xB8;
+    serial_port.interrupt_vector = 0x0C;
+    serial_port.saved_vector = {0xF000, 0xFF53};
+    platform::set_port_value(platform::pic_mask_port, 0xA5);
+}
+
+// What the release of take_over_com1's port does.
+const std::string com1_released = "w3F9=00 w3FC=03 cli r21=A5 w21=B5 sti v0C=F000:FF53 ";
+
+// The oldest exit procedure: it runs only when the hook before it passed control on, and
+// reports what the hook did to the port.
 void report_end() {
-    const std::string text = "chain:" + std::to_string(platform::port_io_calls().size()) + "\n";
+    const std::string text = "chain:" + port_io_done() + "\n";
     [[maybe_unused]] auto n = ::write(report_fd, text.data(), text.size());
 }
 
-enum class Way { normal, exit_code, failure, sigint, sigterm, sighup, input_end };
+enum class Way {
+    normal,
+    exit_code,
+    failure,
+    sigint,
+    sigterm,
+    sighup,
+    sigquit,
+    input_end,
+    terminate
+};
 
 struct WayCase {
     const char *name;
     Way way;
     bool on_terminal; // otherwise keys come from an empty pipe
-    int exit_code;
+    int exit_code;    // or, for an end by a signal, its number
 };
 
 // The child: console on the given descriptors, hook installed, then the way out.
@@ -46,6 +109,8 @@ struct WayCase {
     report_fd = report;
     platform::exit_proc() = report_end;
     install_serial_exit_hook();
+    take_over_com1();
+    platform::clear_port_io_calls();
     start_line_console();
     write_line("ready");
     switch (c.way) {
@@ -55,6 +120,13 @@ struct WayCase {
         platform::end_program(3);
     case Way::failure:
         platform::fail_file_operation("open", "C:\\NOPE\\NONE.DAT", 2);
+    case Way::terminate: {
+        read_key(); // the parent's key: the terminal is raw by then
+        // The runtime's own message on the way out is no concern of the test.
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_fd, STDERR_FILENO);
+        std::terminate();
+    }
     default:
         read_key(); // the parent sends the signal or ends the input
     }
@@ -111,6 +183,10 @@ TEST_P(exit_paths, HookRunsAndTerminalIsRestored) {
     if (c.way == Way::sigint) ::kill(pid, SIGINT);
     if (c.way == Way::sigterm) ::kill(pid, SIGTERM);
     if (c.way == Way::sighup) ::kill(pid, SIGHUP);
+    if (c.way == Way::sigquit) ::kill(pid, SIGQUIT);
+    if (c.way == Way::terminate) {
+        EXPECT_EQ(::write(master, "x", 1), 1);
+    }
     if (c.way == Way::input_end) ::close(keys[1]);
 
     int status = 0;
@@ -129,11 +205,19 @@ TEST_P(exit_paths, HookRunsAndTerminalIsRestored) {
             ADD_FAILURE() << "the program did not end";
         }
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
-    char text[64] = {};
+    char text[256] = {};
     const ssize_t n = ::read(report[0], text, sizeof text - 1);
-    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "chain:0\n");
+    const std::string reported(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (c.way == Way::terminate) {
+        // No exit procedure can run after an abort; the terminal is still put back.
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), c.exit_code);
+        EXPECT_EQ(reported, "");
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+        EXPECT_EQ(reported, "chain:" + com1_released + "\n");
+    }
     if (c.on_terminal) {
         termios after{};
         ASSERT_EQ(::tcgetattr(in_fd, &after), 0);
@@ -148,17 +232,19 @@ TEST_P(exit_paths, HookRunsAndTerminalIsRestored) {
     ::close(report[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, exit_paths,
-                         ::testing::Values(WayCase{"NormalEnd", Way::normal, true, 0},
-                                           WayCase{"ExitCode", Way::exit_code, true, 3},
-                                           WayCase{"FailureReport", Way::failure, true, 2},
-                                           WayCase{"CtrlC", Way::sigint, true, 128 + SIGINT},
-                                           WayCase{"Sigterm", Way::sigterm, true, 128 + SIGTERM},
-                                           WayCase{"Hangup", Way::sighup, true, 128 + SIGHUP},
-                                           WayCase{"InputEnd", Way::input_end, false, 1},
-                                           WayCase{"SigtermOnAPipe", Way::sigterm, false,
-                                                   128 + SIGTERM}),
-                         [](const auto &test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, exit_paths,
+    ::testing::Values(WayCase{"NormalEnd", Way::normal, true, 0},
+                      WayCase{"ExitCode", Way::exit_code, true, 3},
+                      WayCase{"FailureReport", Way::failure, true, 2},
+                      WayCase{"CtrlC", Way::sigint, true, 128 + SIGINT},
+                      WayCase{"Sigterm", Way::sigterm, true, 128 + SIGTERM},
+                      WayCase{"Hangup", Way::sighup, true, 128 + SIGHUP},
+                      WayCase{"CtrlBackslash", Way::sigquit, true, 128 + SIGQUIT},
+                      WayCase{"UnhandledException", Way::terminate, true, SIGABRT},
+                      WayCase{"InputEnd", Way::input_end, false, 1},
+                      WayCase{"SigtermOnAPipe", Way::sigterm, false, 128 + SIGTERM}),
+    [](const auto &test_info) { return std::string(test_info.param.name); });
 
 } // namespace
 } // namespace torva::console

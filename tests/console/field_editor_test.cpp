@@ -1,7 +1,6 @@
 #include "console/field_editor.h"
 
 #include <gtest/gtest.h>
-#include <stdexcept>
 #include <vector>
 
 #include "console/console.h"
@@ -88,7 +87,8 @@ const EditCase edit_cases[] = {
          "\x01"
          "\r",
      "ABC", 10, "ABC"},
-    {"BackspaceAsFirstKeyKeepsTheDefault", end + "\b\bX\r", "ABC", 10, "AX"},
+    // Backspace is no typed key: the default stays, and a key typed after it overwrites.
+    {"BackspaceAsFirstKeyKeepsTheDefault", "\bX\r", "ABC", 10, "XBC"},
 };
 
 class edit_field_keys : public FieldEditor, public ::testing::WithParamInterface<EditCase> {};
@@ -174,13 +174,58 @@ TEST_F(FieldEditor, FieldAtAPlaceAndTheCursorBackWhereItWas) {
 }
 
 TEST_F(FieldEditor, AWidthOutsideOneTo255IsRefused) {
-    for (int width : {0, -1, 256}) {
-        start_test_console("\r");
+    for (int width : {0, -1, 256, 100000}) {
+        start_test_console("X\r");
+        text_colour(14);
+        write("Path: ");
         std::string text = "ABC";
-        EXPECT_THROW(edit_field(text, width), std::invalid_argument);
+        EXPECT_NO_THROW(edit_field(text, width)) << width;
         EXPECT_EQ(text, "ABC");
-        EXPECT_EQ(test_keys_left(), 1u);
-        EXPECT_EQ(trimmed_row(1), "");
+        EXPECT_EQ(test_keys_left(), 2u) << "no key read";
+        EXPECT_EQ(trimmed_row(1), "Path:");
+        EXPECT_EQ(where_x(), 7);
+        EXPECT_EQ(text_attr().byte, 0x0E);
+        EXPECT_NO_THROW(edit_field_at(1, 5, text, width));
+        EXPECT_EQ(trimmed_row(5), "");
+    }
+}
+
+// What the field shows while it is edited, cell by cell: the keys that blank cells must blank
+// them on the screen too, not only in the text.
+TEST_F(FieldEditor, TheFieldShowsWhatTheKeysDid) {
+    struct Case {
+        const char *name;
+        std::string keys; // up to the "~" that takes the snapshot
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"first typed key blanks the default", "X", "X         "},
+        {"Backspace first keeps the default", "\b", "ABCDEF    "},
+        {"Backspace blanks the cell before the cursor", end + "\b", "ABCDE     "},
+        {"Backspace in the middle", right + right + right + "\b", "AB DEF    "},
+        {"Ctrl+End blanks to the field's end", right + right + ctrl_end, "AB        "},
+        {"Delete pulls the rest left", right + del, "ACDEF     "},
+        {"insert pushes the rest right", right + ins + "X", "AXBCDEF   "},
+    };
+    for (const Case &c : cases) {
+        edit_options.edit_hook_enabled = true;
+        edit_options.edit_hook_keys = "~";
+        edit_options.edit_hook = take_snapshot;
+        snapshot.clear();
+        start_test_console(c.keys + "~\x1b");
+        write("Path: ");
+        std::string text = "ABCDEF";
+        edit_field(text, 10);
+        ASSERT_EQ(snapshot.size(), 21u) << c.name;
+        std::string shown;
+        for (int column = 7; column <= 16; ++column) {
+            shown += static_cast<char>(snapshot[static_cast<std::size_t>(column - 1)].character);
+            EXPECT_EQ(snapshot[static_cast<std::size_t>(column - 1)].attr.byte, active)
+                << c.name << " column " << column;
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(text, "ABCDEF") << c.name; // Escape undid it
+        EXPECT_TRUE(cells_are(7, 1, "ABCDEF    ", normal)) << c.name;
     }
 }
 

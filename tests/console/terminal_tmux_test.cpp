@@ -68,13 +68,35 @@ TEST(TmuxPane, BarBulletAndFieldEditWithTheCursorKeys) {
     EXPECT_TRUE(coloured(screen, 7, 18, 31, 11, 0)); // back in the normal colours
 
     pane.keys("Q");
-    pane.wait_for("MSGS pathname: Q", 8);
+    screen = pane.wait_for("MSGS pathname: Q", 8);
+    // The first typed key blanked the default on the screen, not only in the text.
+    EXPECT_EQ(row_text(screen[7]), "MSGS pathname: Q");
+    EXPECT_TRUE(coloured(screen, 8, 16, 55, 15, 1));
     pane.keys("Escape");
     screen = pane.wait_for("Result: [:\\BBS\\YGFILESX] [C:\\BBS\\MSGS]", 9);
     EXPECT_EQ(row_text(screen[7]), "MSGS pathname: C:\\BBS\\MSGS");
     EXPECT_TRUE(coloured(screen, 10, 1, 9, 4, 0)); // "Proceed? " in red
+    // Alt+Y and Alt+N come as Escape and the letter: extended keys, which the question
+    // ignores. The plain key after them is the answer.
+    pane.keys("M-y M-n M-1 n");
+    screen = pane.wait_for("Proceed? No", 10);
+    EXPECT_EQ(row_text(screen[9]), "Proceed? No");
+    pane.wait_for("EXIT=1", 11);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TmuxPane, YesAnswersTheQuestion) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/torva-demo-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    TmuxPane pane("cd " + dir.string() + " && " + TORVA_CONSOLE_DEMO + "; echo EXIT=$?; sleep 60");
+    pane.wait_for("GFILES pathname:", 7);
+    pane.keys("Enter");
+    pane.wait_for("MSGS pathname:", 8);
+    pane.keys("Enter");
+    pane.wait_for("Proceed?", 10);
     pane.keys("y");
-    screen = pane.wait_for("Proceed? Yes", 10);
+    const auto screen = pane.wait_for("Proceed? Yes", 10);
     EXPECT_TRUE(coloured(screen, 10, 10, 12, 11, 0));
     pane.wait_for("EXIT=0", 11);
     std::filesystem::remove_all(dir);

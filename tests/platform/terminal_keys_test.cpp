@@ -7,7 +7,9 @@
 namespace torva::platform {
 namespace {
 
-std::string ext(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ext(std::uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 std::string decode(std::string_view bytes, bool time_out_at_end = true) {
     KeyDecoder decoder;
@@ -57,20 +59,57 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"\x1b[1;2P", ext(scan_f1)},
         // Ordinary keys.
         KeyCase{"\x7f", "\b"}, KeyCase{"\b", "\b"}, KeyCase{"\r", "\r"}, KeyCase{"aZ9", "aZ9"},
-        KeyCase{"\x1b", "\x1b"}, KeyCase{"\x1b\x1b", "\x1b\x1b"}, KeyCase{"\x1bx", "\x1bx"},
-        KeyCase{"\x1bOM", "\r"}, KeyCase{"\x1bOq", "1"},
+        KeyCase{"\x1b", "\x1b"}, KeyCase{"\x1b\x1b", "\x1b\x1b"}, KeyCase{"\x1bOM", "\r"},
+        KeyCase{"\x1bOq", "1"},
         // Typed characters: as their code where code page 437 has one.
         KeyCase{"\xc3\xa9", "\x82"}, KeyCase{"\xc3\x87", "\x80"}, KeyCase{"\xe2\x94\x80", "\xC4"},
         KeyCase{"\xe2\x82\xac", ""}, KeyCase{"\xe2\x86\x90", ""}, KeyCase{"\xf0\x9f\x98\x80", ""},
         // Broken UTF-8 gives nothing but does not swallow the next key.
-        KeyCase{"\xc3" "a", "a"}, KeyCase{"\x80\xbf" "b", "b"}, KeyCase{"\xc0\xaf", ""},
-        KeyCase{"\xe0\x80\xaf", ""},
+        KeyCase{"\xc3"
+                "a",
+                "a"},
+        KeyCase{"\x80\xbf"
+                "b",
+                "b"},
+        KeyCase{"\xc0\xaf", ""}, KeyCase{"\xe0\x80\xaf", ""},
         // Unknown sequences are dropped whole.
-        KeyCase{"\x1b[99~x", "x"}, KeyCase{"\x1b[?1;2c" "y", "y"}, KeyCase{"\x1b[<0;3;4M", ""},
-        KeyCase{"\x1b[1;5X", ""}, KeyCase{"\x1bOz", ""}, KeyCase{"\x1b[[Z", ""},
-        KeyCase{"\x1b[11111111111111111111111111111111111~k", "k"},
+        KeyCase{"\x1b[99~x", "x"},
+        KeyCase{"\x1b[?1;2c"
+                "y",
+                "y"},
+        KeyCase{"\x1b[<0;3;4M", ""}, KeyCase{"\x1b[1;5X", ""}, KeyCase{"\x1bOz", ""},
+        KeyCase{"\x1b[[Z", ""}, KeyCase{"\x1b[11111111111111111111111111111111111~k", "k"},
         // A control byte breaks a sequence off and counts itself.
         KeyCase{"\x1b[1\r", "\r"}));
+
+// Alt+key from terminals that send Escape in front of the key: the PC's extended Alt key,
+// whatever the case, never Escape and then the letter.
+INSTANTIATE_TEST_SUITE_P(
+    AltAsEscapePrefix, KeyDecoderTable,
+    ::testing::Values(KeyCase{"\x1bq", ext(16)}, KeyCase{"\x1bP", ext(25)},
+                      KeyCase{"\x1bY", ext(21)}, KeyCase{"\x1by", ext(21)},
+                      KeyCase{"\x1b"
+                              "a",
+                              ext(30)},
+                      KeyCase{"\x1bL", ext(38)}, KeyCase{"\x1bz", ext(44)},
+                      KeyCase{"\x1bx", ext(45)}, KeyCase{"\x1bM", ext(50)},
+                      KeyCase{"\x1b"
+                              "1",
+                              ext(120)},
+                      KeyCase{"\x1b"
+                              "9",
+                              ext(128)},
+                      KeyCase{"\x1b"
+                              "0",
+                              ext(129)},
+                      KeyCase{"\x1b-", ext(130)}, KeyCase{"\x1b=", ext(131)},
+                      // Alt with a key that has no Alt form on the PC: no key at all.
+                      KeyCase{"\x1b!", ""}, KeyCase{"\x1b ", ""}, KeyCase{"\x1b/", ""},
+                      KeyCase{"\x1b~", ""},
+                      // Alt+key and the keys after it; a doubled Escape is still the Escape key.
+                      KeyCase{"\x1byn", ext(21) + "n"}, KeyCase{"\x1b\x1by", "\x1b" + ext(21)},
+                      // Escape before a control key stays both keys.
+                      KeyCase{"\x1b\r", "\x1b\r"}, KeyCase{"\x1b\x7f", "\x1b\b"}));
 
 TEST(KeyDecoder, ALoneEscapeWaitsForTheTimeOut) {
     KeyDecoder decoder;
@@ -87,7 +126,8 @@ TEST(KeyDecoder, ALoneEscapeWaitsForTheTimeOut) {
     decoder.feed('1', keys);
     decoder.time_out(keys);
     decoder.feed('D', keys);
-    EXPECT_EQ(keys, "\x1b" "D");
+    EXPECT_EQ(keys, "\x1b"
+                    "D");
 }
 
 TEST(KeyDecoder, KeysFollowingEachOtherInOneRead) {
@@ -95,7 +135,9 @@ TEST(KeyDecoder, KeysFollowingEachOtherInOneRead) {
               ext(scan_left) + ext(scan_ctrl_left) + "ab" + ext(scan_delete) + "\r");
 }
 
-TEST(KeyDecoder, CtrlSpaceIsNoExtendedKey) { EXPECT_EQ(decode(std::string("\0a", 2)), "a"); }
+TEST(KeyDecoder, CtrlSpaceIsNoExtendedKey) {
+    EXPECT_EQ(decode(std::string("\0a", 2)), "a");
+}
 
 } // namespace
 } // namespace torva::platform

@@ -1,0 +1,230 @@
+// The demo program as the foreground job of a shell on a pseudo-terminal: Ctrl+Z stops it with
+// the terminal given back, going on draws the screen again and reads keys, and a resize is
+// drawn at once while "Proceed? " waits for a key that ignores everything else.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The demo in a session of its own with the pseudo-terminal as controlling terminal, in a
+// process group of its own that is the terminal's foreground, with a parent in the session
+// that waits for it, as a shell does: only such a group can be stopped from the terminal.
+class DemoJob {
+public:
+    DemoJob() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        const std::string slave_name = ::ptsname(master_);
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        int report[2];
+        if (::pipe(report) != 0) return;
+        shell_ = ::fork();
+        if (shell_ == 0) run_shell(slave_name, report[1]);
+        ::close(report[1]);
+        pid_t pid = -1;
+        if (::read(report[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) program_ = pid;
+        ::close(report[0]);
+        slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    }
+
+    ~DemoJob() {
+        if (program_ > 0) ::kill(program_, SIGKILL);
+        if (shell_ > 0) {
+            int status = 0;
+            if (!ended_) ::waitpid(shell_, &status, 0);
+        }
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    DemoJob(const DemoJob &) = delete;
+    DemoJob &operator=(const DemoJob &) = delete;
+
+    bool started() const { return master_ >= 0 && slave_ >= 0 && program_ > 0; }
+    pid_t program() const { return program_; }
+
+    // Everything the program wrote to the terminal so far.
+    const std::string &shown() const { return shown_; }
+
+    // Reads the terminal until `text` shows after position `from` of shown(); bounded.
+    bool wait_for(const std::string &text, std::size_t from, int limit_ms = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+        while (shown_.find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            drain(20);
+        }
+        return true;
+    }
+
+    // Reads what comes within `ms`.
+    void drain(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) shown_.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    void type(const std::string &keys) {
+        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    void resize(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // The program's scheduling state as /proc shows it: 'T' stopped, 'R' running, 'S' asleep.
+    char state() const {
+        std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto paren = text.rfind(')');
+        return paren != std::string::npos && paren + 2 < text.size() ? text[paren + 2] : '?';
+    }
+
+    bool wait_for_state(char wanted, int limit_ms = 3000) {
+        for (int waited = 0; waited < limit_ms; waited += 20) {
+            if (state() == wanted) return true;
+            drain(20);
+        }
+        return false;
+    }
+
+    termios terminal_mode() const {
+        termios mode{};
+        ::tcgetattr(slave_, &mode);
+        return mode;
+    }
+
+    // The program's exit code, as its shell reports it; -1 when it did not end in time.
+    int exit_code(int limit_ms = 5000) {
+        for (int waited = 0; waited < limit_ms; waited += 20) {
+            int status = 0;
+            if (::waitpid(shell_, &status, WNOHANG) == shell_) {
+                ended_ = true;
+                program_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            drain(20);
+        }
+        return -1;
+    }
+
+private:
+    [[noreturn]] void run_shell(const std::string &slave_name, int report) {
+        ::close(master_);
+        ::setsid();
+        const int slave = ::open(slave_name.c_str(), O_RDWR);
+        if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(120);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(slave, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            const pid_t self = ::getpid();
+            [[maybe_unused]] auto n = ::write(report, &self, sizeof self);
+            ::close(report);
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(slave, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            ::close(slave);
+            ::unsetenv("TORVA_DEMO");
+            ::execl(TORVA_CONSOLE_DEMO, TORVA_CONSOLE_DEMO, static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(report);
+        ::setpgid(program, program);
+        int status = 0;
+        // Only the end counts; a stop is the test's to see.
+        while (::waitpid(program, &status, 0) != program) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t shell_ = -1;
+    pid_t program_ = -1;
+    bool ended_ = false;
+    std::string shown_;
+};
+
+// Brings the demo to "Proceed? ", which ignores every key but Y and N.
+void to_the_question(DemoJob &job) {
+    ASSERT_TRUE(job.started());
+    ASSERT_TRUE(job.wait_for("GFILES pathname:", 0)) << job.shown();
+    job.type("\r");
+    ASSERT_TRUE(job.wait_for("MSGS pathname:", 0)) << job.shown();
+    job.type("\r");
+    ASSERT_TRUE(job.wait_for("Proceed?", 0)) << job.shown();
+    job.drain(100);
+}
+
+TEST(JobControl, CtrlZStopsWithTheTerminalGivenBackAndGoingOnRedraws) {
+    DemoJob job;
+    to_the_question(job);
+    ASSERT_EQ(job.terminal_mode().c_lflag & (ICANON | ECHO), 0u);
+
+    const std::size_t asked = job.shown().size();
+    job.type("\x1a"); // Ctrl+Z
+    ASSERT_TRUE(job.wait_for_state('T')) << "state " << job.state();
+    const termios stopped = job.terminal_mode();
+    EXPECT_NE(stopped.c_lflag & ICANON, 0u) << "line input back for the shell";
+    EXPECT_NE(stopped.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(job.wait_for("\x1b[0m\x1b[?25h", asked)) << "colours off, cursor on";
+
+    const std::size_t before = job.shown().size();
+    ASSERT_EQ(::kill(job.program(), SIGCONT), 0);
+    // The whole screen again, without a key: the terminal may have been used meanwhile.
+    EXPECT_TRUE(job.wait_for("\x1b[2J", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Proceed?", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Result: [C:\\BBS\\GFILES]", before));
+    EXPECT_TRUE(job.wait_for_state('S')) << "waits for a key without spinning";
+    EXPECT_EQ(job.terminal_mode().c_lflag & (ICANON | ECHO), 0u) << "raw again";
+
+    // Keys are read on: a second stop and continue work the same, then the answer.
+    job.type("\x1a");
+    ASSERT_TRUE(job.wait_for_state('T')) << "state " << job.state();
+    ASSERT_EQ(::kill(job.program(), SIGCONT), 0);
+    EXPECT_TRUE(job.wait_for_state('S'));
+    const std::size_t answered = job.shown().size();
+    job.type("y");
+    EXPECT_TRUE(job.wait_for("Yes", answered)) << job.shown().substr(answered);
+    EXPECT_EQ(job.exit_code(), 0);
+}
+
+TEST(JobControl, AResizeIsDrawnWhileAKeyIsAwaited) {
+    DemoJob job;
+    to_the_question(job);
+    const std::size_t before = job.shown().size();
+    job.resize(100, 30);
+    EXPECT_TRUE(job.wait_for("\x1b[2J", before, 2000)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Proceed?", before, 2000)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Creating Torva data files", before, 2000));
+    // An ignored key draws nothing more, and the question still takes its answer.
+    const std::size_t ignored = job.shown().size();
+    job.type("x");
+    job.drain(200);
+    EXPECT_EQ(job.shown().find("\x1b[2J", ignored), std::string::npos);
+    job.type("n");
+    EXPECT_TRUE(job.wait_for("No", ignored));
+    EXPECT_EQ(job.exit_code(), 1);
+}
+
+} // namespace
