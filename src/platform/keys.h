@@ -51,5 +51,9 @@ inline constexpr std::uint8_t scan_alt_z = 44;
 inline constexpr std::uint8_t scan_alt_1 = 120;
 inline constexpr std::uint8_t scan_alt_minus = 130;
 inline constexpr std::uint8_t scan_alt_equals = 131;
+// Alt with Backspace, Enter and Tab.
+inline constexpr std::uint8_t scan_alt_backspace = 14;
+inline constexpr std::uint8_t scan_alt_enter = 28;
+inline constexpr std::uint8_t scan_alt_tab = 165;
 
 } // namespace torva::platform

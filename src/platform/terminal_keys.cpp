@@ -147,6 +147,20 @@ std::uint8_t alt_scan_code(std::uint8_t typed) {
     return 0;
 }
 
+std::uint8_t alt_control_scan_code(std::uint8_t typed) {
+    switch (typed) {
+    case '\r':
+        return scan_alt_enter;
+    case '\b':
+    case 127:
+        return scan_alt_backspace;
+    case '\t':
+        return scan_alt_tab;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
@@ -184,8 +198,13 @@ void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
             // with a key that has no Alt form on the PC is no key.
             state_ = State::ground;
             if (const std::uint8_t scan = alt_scan_code(byte); scan != 0) extended(keys, scan);
+        } else if (const std::uint8_t scan = alt_control_scan_code(byte); scan != 0) {
+            // Alt+Enter, Alt+Backspace and Alt+Tab: extended keys too, never an Escape that
+            // would undo a field's edit followed by the key.
+            state_ = State::ground;
+            extended(keys, scan);
         } else {
-            // Escape and then a control key: both as pressed.
+            // Escape and then another control key: both as pressed.
             keys += static_cast<char>(key_escape);
             state_ = State::ground;
             feed(byte, keys);

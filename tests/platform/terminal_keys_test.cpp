@@ -108,8 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"\x1b~", ""},
                       // Alt+key and the keys after it; a doubled Escape is still the Escape key.
                       KeyCase{"\x1byn", ext(21) + "n"}, KeyCase{"\x1b\x1by", "\x1b" + ext(21)},
-                      // Escape before a control key stays both keys.
-                      KeyCase{"\x1b\r", "\x1b\r"}, KeyCase{"\x1b\x7f", "\x1b\b"}));
+                      // Alt with Enter, Backspace and Tab are extended keys as well.
+                      KeyCase{"\x1b\r", ext(28)}, KeyCase{"\x1b\x7f", ext(14)},
+                      KeyCase{"\x1b\b", ext(14)}, KeyCase{"\x1b\t", ext(165)},
+                      // Escape before another control key stays both keys.
+                      KeyCase{"\x1b\x01", "\x1b\x01"}, KeyCase{"\x1b\n", "\x1b\n"}));
 
 TEST(KeyDecoder, ALoneEscapeWaitsForTheTimeOut) {
     KeyDecoder decoder;
