@@ -433,6 +433,28 @@ TEST_P(NewInstallationFile, FailedRenameEndsTheProgram) {
     EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";
 }
 
+// A read-only older file is never replaced; a writable one keeps who may read it.
+TEST_P(NewInstallationFile, ReadOnlyOlderFileIsKept) {
+    const NewFileCase &c = GetParam();
+    plant_old_file(c.dos_name, 10);
+    std::filesystem::permissions(home() / c.dos_name, std::filesystem::perms::owner_read);
+    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(5),
+                std::string("cannot replace C:\\\\BBS\\\\") + c.dos_name + ": access denied");
+    EXPECT_EQ(file(c.dos_name), std::string(10, '\xFF'));
+    EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";
+}
+
+TEST_P(NewInstallationFile, NewVersionKeepsTheOlderFilesMode) {
+    const NewFileCase &c = GetParam();
+    namespace fs = std::filesystem;
+    plant_old_file(c.dos_name, 10);
+    fs::permissions(home() / c.dos_name, fs::perms::owner_read | fs::perms::owner_write);
+    c.write();
+    EXPECT_EQ(fs::status(home() / c.dos_name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(same_bytes(c.expected(), file(c.dos_name)));
+}
+
 #ifdef TORVA_LONG_PASSWORD_BUILD
 // This build's password settings must really be longer than their fields, or the cut of the
 // expectations above proves nothing.
