@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "setup_test_support.h"
 
@@ -155,6 +156,32 @@ TEST_F(Initialize, MovedFilesKeepTheirDateAndTimeAndEveryByte) {
         EXPECT_EQ(st.st_mtime, 631238400) << name;
         EXPECT_FALSE(fs::exists(home(name))) << name;
     }
+}
+
+TEST_F(Initialize, NamesThatDifferOnlyInCaseLoseNoFile) {
+    TempDrive::write(home("WELCOME.ANS"), "upper");
+    TempDrive::write(home("welcome.ans"), "lower");
+    fs::create_directory(home("AFILES"));
+    TempDrive::write(home("AFILES/welcome.ans"), "an older copy");
+
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const std::string shown = "WELCOME.ANS --\xe2\x96\xba C:\\BBS\\AFILES\\";
+    const int first = find_line(lines, shown);
+    ASSERT_GE(first, 0) << result.out;
+    const int second = find_line(lines, shown, first + 1);
+    ASSERT_EQ(second, first + 1) << result.out;
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(second + 1)], "Move failed!!"))
+        << result.out;
+
+    // The older copy is replaced by the first move; the second file stays in the home.
+    std::vector<std::string> in_afiles;
+    for (const auto &entry : fs::directory_iterator(home("AFILES")))
+        in_afiles.push_back(TempDrive::read(entry.path()));
+    ASSERT_EQ(in_afiles.size(), 1u);
+    EXPECT_EQ(in_afiles[0], "upper");
+    EXPECT_EQ(TempDrive::read(home("welcome.ans")), "lower");
+    EXPECT_FALSE(fs::exists(home("WELCOME.ANS")));
 }
 
 TEST_F(Initialize, MatchingSubDirectoryFailsToMoveAndStays) {
