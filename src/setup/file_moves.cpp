@@ -30,10 +30,49 @@ void discard_copy(platform::FileHandle &copy, std::string_view destination) {
     platform::delete_file(destination);
 }
 
+// The files that the moves of this run have written. Two host names that DOS takes for one
+// (WELCOME.ANS beside welcome.ans) both move to the same destination, and the second copy
+// would replace the first, which has already lost its source.
+std::vector<std::filesystem::path> &written_by_this_run() {
+    static std::vector<std::filesystem::path> written;
+    return written;
+}
+
+bool written_earlier(std::string_view destination) {
+    const auto target = platform::resolve(destination);
+    if (!target.exists) return false;
+    for (const auto &written : written_by_this_run()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(written, target.host, ec)) return true;
+    }
+    return false;
+}
+
+void note_written(std::string_view destination) {
+    const auto target = platform::resolve(destination);
+    if (target.exists) written_by_this_run().push_back(target.host);
+}
+
+// The destination's own folder tells the free space where it really lies (a disk mounted
+// below the drive's folder has its own); the drive's figure serves when it cannot be read.
+std::int64_t disk_free_kb(std::string_view destination) {
+    const auto cut = destination.find_last_of("\\:");
+    const std::int64_t free_here = cut == std::string_view::npos
+                                       ? -1
+                                       : platform::free_bytes_at(destination.substr(0, cut + 1));
+    return free_here >= 0 ? free_here / 1024 : free_kb(drive_of_path(destination));
+}
+
+FreeSpaceSource free_space_source = nullptr;
+
 } // namespace
 
 std::int64_t free_kb(int drive_number) {
     return platform::free_bytes(drive_number) / 1024;
+}
+
+void set_free_space_source(FreeSpaceSource source) {
+    free_space_source = source;
 }
 
 int drive_of_path(std::string_view path) {
@@ -57,14 +96,14 @@ MoveResult move_file(std::string_view source, std::string_view destination) {
     std::uint64_t size = 0;
     if (const int code = platform::file_size(from, size); code != 0)
         platform::fail_file_operation("seek", source, code);
-    // The destination's own folder tells the free space where it really lies (a disk mounted
-    // below the drive's folder has its own); the drive's figure serves when it cannot be read.
-    const auto cut = destination.find_last_of("\\:");
-    const std::int64_t free_here = cut == std::string_view::npos
-                                       ? -1
-                                       : platform::free_bytes_at(destination.substr(0, cut + 1));
+    if (written_earlier(destination)) {
+        platform::close_file(from);
+        result.done = false;
+        result.written_earlier = true;
+        return result;
+    }
     const std::int64_t free_space =
-        free_here >= 0 ? free_here / 1024 : free_kb(drive_of_path(destination));
+        free_space_source != nullptr ? free_space_source(destination) : disk_free_kb(destination);
     const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
     if (needed >= free_space) {
         platform::close_file(from);
@@ -119,6 +158,7 @@ MoveResult move_file(std::string_view source, std::string_view destination) {
         platform::fail_file_operation("close", source, code);
 
     copy_file_time(source, destination);
+    note_written(destination);
     if (const int code = platform::delete_file(source); code != 0)
         platform::fail_file_operation("delete", source, code);
     return result;

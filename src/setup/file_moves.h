@@ -18,13 +18,21 @@ int drive_of_path(std::string_view path);
 struct MoveResult {
     bool done = true;
     bool no_space = false;
-    bool in_place = false; // the destination is the source itself; nothing was touched
+    bool in_place = false;        // the destination is the source itself; nothing was touched
+    bool written_earlier = false; // an earlier move of this run wrote the destination
 };
 
+// Where the moves take the free KB of a destination's disk from: nullptr (the start) for the
+// disk itself, or a figure of the caller's, to put a move at the very edge of a full disk.
+using FreeSpaceSource = std::int64_t (*)(std::string_view destination);
+void set_free_space_source(FreeSpaceSource source);
+
 // Moves one file. A source that cannot be opened, a destination drive without room or a
-// destination that cannot be created leaves the source unchanged and reports not done. A copy
-// that runs out of room is removed again and reported as no space; any other failure of the
-// copy ends the program with the failure report, after the partial copy is removed.
+// destination that cannot be created leaves the source unchanged and reports not done; so does
+// a destination that an earlier move of this run wrote (a file that was there before the run
+// is replaced). A copy that runs out of room is removed again and reported as no space; any
+// other failure of the copy ends the program with the failure report, after the partial copy
+// is removed.
 MoveResult move_file(std::string_view source, std::string_view destination);
 
 // Gives the destination the source's last-write date and time; failures change nothing.

@@ -89,10 +89,6 @@ TEST_F(SetupDrive, DriveNumbersAndFreeSpace) {
     EXPECT_NEAR(static_cast<double>(kb_now), static_cast<double>(bytes_now / 1024), 65536.0);
 }
 
-struct SizeCase {
-    std::size_t size;
-};
-
 class MoveOfSize : public SetupDrive, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(MoveOfSize, ArrivesCompleteAndTheSourceGoes) {
@@ -170,6 +166,83 @@ TEST_F(SetupDrive, MoveOntoAnotherNameOfTheSameFileLeavesItIntact) {
     EXPECT_TRUE(r.in_place);
     EXPECT_EQ(TempDrive::read(drive.home() / "LINKED" / "USER.LST"), "users");
 }
+
+TEST_F(SetupDrive, DestinationAnEarlierMoveWroteIsNeverReplaced) {
+    // Two host files that DOS sees under one name, and an older copy already in DEST.
+    TempDrive::write(drive.home() / "WELCOME.ANS", "upper");
+    TempDrive::write(drive.home() / "welcome.ans", "lower");
+    fs::create_directory(drive.home() / "DEST");
+    TempDrive::write(drive.home() / "DEST" / "welcome.ans", "older");
+
+    const MoveResult first = move_file("WELCOME.ANS", "DEST\\WELCOME.ANS");
+    EXPECT_TRUE(first.done);
+    EXPECT_FALSE(first.written_earlier);
+    EXPECT_EQ(TempDrive::read(drive.home() / "DEST" / "welcome.ans"), "upper");
+
+    // The same destination, however it is spelled, now holds a file of this run.
+    for (const char *destination : {"DEST\\WELCOME.ANS", "c:\\bbs\\dest\\welcome.ans",
+                                    "C:\\BBS\\TEMP\\..\\DEST\\WELCOME.ANS"}) {
+        SCOPED_TRACE(destination);
+        const MoveResult again = move_file("WELCOME.ANS", destination);
+        EXPECT_FALSE(again.done);
+        EXPECT_TRUE(again.written_earlier);
+        EXPECT_FALSE(again.no_space);
+        EXPECT_EQ(TempDrive::read(drive.home() / "welcome.ans"), "lower");
+        EXPECT_EQ(TempDrive::read(drive.home() / "DEST" / "welcome.ans"), "upper");
+    }
+    // Another destination is a move like any other.
+    const MoveResult elsewhere = move_file("WELCOME.ANS", "OTHER.ANS");
+    EXPECT_TRUE(elsewhere.done);
+    EXPECT_EQ(TempDrive::read(drive.home() / "OTHER.ANS"), "lower");
+}
+
+// The free KB that the check sees, set by the test.
+std::int64_t test_free_kb = 0;
+std::int64_t fixed_free_kb(std::string_view) {
+    return test_free_kb;
+}
+
+struct RoomCase {
+    std::size_t size;
+    std::int64_t free_kb;
+    bool moves;
+};
+
+void PrintTo(const RoomCase &c, std::ostream *os) {
+    *os << c.size << " bytes with " << c.free_kb << " KB free";
+}
+
+class MoveAtTheEdgeOfAFullDisk : public SetupDrive, public ::testing::WithParamInterface<RoomCase> {
+protected:
+    void SetUp() override {
+        test_free_kb = GetParam().free_kb;
+        set_free_space_source(fixed_free_kb);
+    }
+    void TearDown() override { set_free_space_source(nullptr); }
+};
+
+// A file needs its whole KB plus one, and that many must be left over: needed >= free fails.
+TEST_P(MoveAtTheEdgeOfAFullDisk, NeedsMoreThanItsSizeInKb) {
+    const auto &c = GetParam();
+    const std::string bytes(c.size, 'x');
+    TempDrive::write(drive.home() / "DATA.BIN", bytes);
+    fs::create_directory(drive.home() / "DEST");
+
+    const MoveResult r = move_file("DATA.BIN", "DEST\\DATA.BIN");
+    EXPECT_EQ(r.done, c.moves);
+    EXPECT_EQ(r.no_space, !c.moves);
+    EXPECT_EQ(fs::exists(drive.home() / "DATA.BIN"), !c.moves);
+    EXPECT_EQ(fs::exists(drive.home() / "DEST" / "DATA.BIN"), c.moves);
+    const auto kept = c.moves ? drive.home() / "DEST" / "DATA.BIN" : drive.home() / "DATA.BIN";
+    EXPECT_EQ(TempDrive::read(kept), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MoveAtTheEdgeOfAFullDisk,
+                         ::testing::Values(RoomCase{20000, 21, true}, RoomCase{20000, 20, false},
+                                           RoomCase{0, 2, true}, RoomCase{0, 1, false},
+                                           RoomCase{1023, 1, false}, RoomCase{1024, 3, true},
+                                           RoomCase{1024, 2, false}, RoomCase{16384, 18, true},
+                                           RoomCase{16384, 17, false}));
 
 TEST_F(SetupDrive, CopyFileTimeCarriesTheDateAndIgnoresAMissingFile) {
     TempDrive::write(drive.home() / "A.TXT", "a");

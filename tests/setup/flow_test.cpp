@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "datafiles/system_config.h"
 #include "setup_test_support.h"
@@ -93,6 +94,72 @@ TEST_F(Flow, BannerAndMenu) {
     EXPECT_TRUE(contains(result.out, "Torva v1.2zJ Initialization Utility"));
     for (const char *line : {"[1] Initialize BBS", "[2] Recreate STUFF.DAT", "[3] Exit"})
         EXPECT_GE(find_line(lines, line), 0) << line;
+}
+
+// Every fixed text of a run over an existing installation, in the order the SysOp reads them,
+// with the default each prompt offers. Empty lines are left out: the transcript keeps only the
+// rows that held text when they scrolled away.
+const char *const main_flow_texts[] = {
+    "[1] Initialize BBS",
+    "[2] Recreate STUFF.DAT",
+    "[3] Exit",
+    "Choice: 2",
+    "WARNING!!  \"STUFF.DAT\" file already exists..",
+    "Torva BBS has already been initialized!",
+    "If you proceed, ALL DATA FILES WILL BE ERASED AND INITIALIZED!!!",
+    "Proceed? Yes",
+    "You will now be prompted several times for names of directorys",
+    "that will be used by Torva.  Each directory will be created",
+    "and the appropriate files will be moved there-in if needbe.",
+    "GFILES pathname.  This is the directory where the Torva data",
+    "files and miscellaneous Torva text files will be located.",
+    "GFILES pathname: C:\\BBS\\GFILES\\",
+    "MSGS pathname.  This directory should contain all the message",
+    "files (*.BRD, *.MIX, *.TRE) used by Torva for both private",
+    "and public messages.",
+    "MSGS pathname: C:\\BBS\\MSGS\\",
+    "MENUS pathname.  This is the directory where the Torva menu",
+    "files will be located.",
+    "MENUS pathname: C:\\BBS\\MENUS\\",
+    "TFILES pathname.  This is the directory where the Torva",
+    "\"text file section\" text files will be located in.",
+    "TFILES pathname: C:\\BBS\\TFILES\\",
+    "AFILES pathname.  This is the directory where the Torva",
+    "menu help files, ANSI displays, etc. will be located.",
+    "AFILES pathname: C:\\BBS\\AFILES\\",
+    "TRAP pathname.  This is the directory where Torva will",
+    "output all User Audit traps, chat conversations (CHAT.MSG),",
+    "and SysOp logs (SYSOP*.LOG).",
+    "TRAP pathname: C:\\BBS\\TRAP\\",
+    "TEMP pathname.  Torva uses this directory to convert between",
+    "archive formats, receive batch uploads, and allow users to",
+    "decompress archives to download single files, etc.",
+    "TEMP pathname: C:\\BBS\\TEMP\\",
+    "SWAP pathname.  This is the directory where Torva's swap",
+    "shell function will store its memory image file (if it cannot",
+    "swap to EMS memory).",
+    "SWAP pathname: C:\\BBS\\SWAP\\",
+    "Stuff pathname.  This is the directory where the stuff that",
+    "Torva BBS runs - <PKUNZIP.EXE and such>",
+    "Stuff pathname: C:\\BBS",
+    "\xe2\x96\xa0 Torva BBS installed and initialized successfully!",
+    "\xe2\x96\xa0 This program, \"TVSETUP.EXE\", can now be deleted.",
+    "\xe2\x96\xa0 Thanks for trying Torva!",
+};
+
+TEST_F(Flow, EveryTextOfTheMainFlowInOrder) {
+    TempDrive::write(home("STUFF.DAT"), "an older installation");
+    run("2y" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("         Torva v1.2zJ Initialization Utility", 0), 0u) << lines[0];
+    std::vector<std::string> shown; // below the two banner rows
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        if (!lines[i].empty()) shown.push_back(lines[i]);
+    ASSERT_EQ(shown.size(), std::size(main_flow_texts)) << result.out;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], main_flow_texts[i]) << "text " << i;
 }
 
 TEST_F(Flow, MenuPassesOverOtherKeysAndExitWritesNothing) {

@@ -2,12 +2,16 @@
 // them and as the files are left.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "setup_test_support.h"
 
@@ -103,6 +107,132 @@ TEST_F(Initialize, ShowsTheTreeTheMovesAndTheFailedProtocolMove) {
     EXPECT_TRUE(contains(lines[static_cast<std::size_t>(closing + 2)], "Thanks for trying Torva!"));
 }
 
+// The data files in the order they are written.
+const char *const written_in_order[] = {
+    "STUFF.DAT",  "MODEM1.DAT",  "STRING.DAT",  "FIDONET.DAT",  "USER.LST",   "NAMES.LST",
+    "MACRO.LST",  "BOARDS.DAT",  "UPLOADS.DAT", "ZLOG.DAT",     "EVENTS.DAT", "LASTON.DAT",
+    "GFILES.DAT", "VERBOSE.DAT", "VOTING.DAT",  "SHORTMSG.DAT", "SYSOP.DIR",  "MISC.DIR"};
+
+// What happens in the home directory while TVSETUP runs, as the kernel reports it.
+class HomeWatch {
+public:
+    explicit HomeWatch(const fs::path &home) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0)
+            ::inotify_add_watch(fd_, home.c_str(),
+                                IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+    }
+    ~HomeWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HomeWatch(const HomeWatch &) = delete;
+    HomeWatch &operator=(const HomeWatch &) = delete;
+    bool watching() const { return fd_ >= 0; }
+
+    struct Event {
+        std::uint32_t mask;
+        std::string name;
+    };
+    std::vector<Event> events() const {
+        std::vector<Event> all;
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (const char *p = buffer; p < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                all.push_back({event->mask, event->len > 0 ? event->name : ""});
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return all;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(Initialize, DirectoriesThenEveryDataFileInOrderThenTheMoves) {
+    HomeWatch watch(home());
+    if (!watch.watching()) GTEST_SKIP() << "no inotify";
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+
+    // A data file is there once it has been closed after writing or renamed into place,
+    // whichever way its writer takes.
+    std::vector<std::string> arrived;
+    std::size_t last_directory = 0, last_arrival = 0, first_delete = 0;
+    const auto events = watch.events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto &e = events[i];
+        if (e.mask & IN_ISDIR) {
+            if (e.mask & IN_CREATE) last_directory = i;
+            continue;
+        }
+        if ((e.mask & IN_DELETE) && first_delete == 0) first_delete = i;
+        if (!(e.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))) continue;
+        if (std::find(std::begin(written_in_order), std::end(written_in_order), e.name) ==
+            std::end(written_in_order))
+            continue;
+        if (std::find(arrived.begin(), arrived.end(), e.name) != arrived.end()) continue;
+        if (arrived.empty()) {
+            EXPECT_GT(i, last_directory) << "a data file before a directory";
+        }
+        arrived.push_back(e.name);
+        last_arrival = i;
+    }
+    EXPECT_EQ(arrived,
+              std::vector<std::string>(std::begin(written_in_order), std::end(written_in_order)));
+    EXPECT_GT(first_delete, last_arrival) << "a move before the last data file was written";
+}
+
+TEST_F(Initialize, MovesAndSectionBarsInOrder) {
+    for (const char *name : {"WELCOME.ANS", "NEWS.MSG", "COMPUTER.TXT", "COLORS.CFG", "MAIN.MNU"})
+        TempDrive::write(home(name), name);
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+
+    const std::string bullet = "\xe2\x96\xa0 ";
+    const auto moved = [&](const char *name, const char *directory) {
+        return bullet + name + " --\xe2\x96\xba C:\\BBS\\" + directory + "\\";
+    };
+    // A section bar is matched by its name in brackets; every other line as a whole.
+    std::vector<std::string> expected = {"[ Moving data files into GFILES directory ]"};
+    for (const char *name :
+         {"USER.LST", "NAMES.LST", "MACRO.LST", "BOARDS.DAT", "EVENTS.DAT", "FIDONET.DAT",
+          "GFILES.DAT", "LASTON.DAT", "MODEM1.DAT", "PROTOCOL.DAT", "SHORTMSG.DAT", "STRING.DAT",
+          "UPLOADS.DAT", "VERBOSE.DAT", "VOTING.DAT", "ZLOG.DAT"}) {
+        expected.push_back(moved(name, "GFILES"));
+        if (std::string(name) == "PROTOCOL.DAT") expected.push_back(bullet + "Move failed!!");
+    }
+    const std::size_t area_lists = expected.size(); // in the order the directory lists them
+    expected.push_back(moved("MISC.DIR", "GFILES"));
+    expected.push_back(moved("SYSOP.DIR", "GFILES"));
+    expected.insert(
+        expected.end(),
+        {"[ Moving ANSI text files into AFILES directory ]", moved("WELCOME.ANS", "AFILES"),
+         "[ Moving normal text files into AFILES directory ]", moved("NEWS.MSG", "AFILES"),
+         moved("COMPUTER.TXT", "AFILES"),
+         "[ Moving color configuration files into AFILES directory ]",
+         moved("COLORS.CFG", "AFILES"), "[ Moving menu files into MENUS directory ]",
+         moved("MAIN.MNU", "MENUS"), bullet + "Torva BBS installed and initialized successfully!"});
+
+    const int start = find_line(lines, "[ Creating Torva data files ]");
+    ASSERT_GE(start, 0) << result.out;
+    std::vector<std::string> shown;
+    for (std::size_t i = static_cast<std::size_t>(start) + 1;
+         i < lines.size() && shown.size() < expected.size(); ++i)
+        if (!lines[i].empty()) shown.push_back(lines[i]);
+    ASSERT_EQ(shown.size(), expected.size()) << result.out;
+    std::sort(shown.begin() + static_cast<std::ptrdiff_t>(area_lists),
+              shown.begin() + static_cast<std::ptrdiff_t>(area_lists + 2));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].rfind("[ ", 0) == 0)
+            EXPECT_TRUE(contains(shown[i], expected[i])) << shown[i];
+        else
+            EXPECT_EQ(shown[i], expected[i]);
+    }
+}
+
 TEST_F(Initialize, SecondRunReplacesTheInstallationAndMovesTheSysopsFiles) {
     run("1" + accept_all_paths());
     ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -155,6 +285,32 @@ TEST_F(Initialize, MovedFilesKeepTheirDateAndTimeAndEveryByte) {
         EXPECT_EQ(st.st_mtime, 631238400) << name;
         EXPECT_FALSE(fs::exists(home(name))) << name;
     }
+}
+
+TEST_F(Initialize, NamesThatDifferOnlyInCaseLoseNoFile) {
+    TempDrive::write(home("WELCOME.ANS"), "upper");
+    TempDrive::write(home("welcome.ans"), "lower");
+    fs::create_directory(home("AFILES"));
+    TempDrive::write(home("AFILES/welcome.ans"), "an older copy");
+
+    run("1" + accept_all_paths());
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const std::string shown = "WELCOME.ANS --\xe2\x96\xba C:\\BBS\\AFILES\\";
+    const int first = find_line(lines, shown);
+    ASSERT_GE(first, 0) << result.out;
+    const int second = find_line(lines, shown, first + 1);
+    ASSERT_EQ(second, first + 1) << result.out;
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(second + 1)], "Move failed!!"))
+        << result.out;
+
+    // The older copy is replaced by the first move; the second file stays in the home.
+    std::vector<std::string> in_afiles;
+    for (const auto &entry : fs::directory_iterator(home("AFILES")))
+        in_afiles.push_back(TempDrive::read(entry.path()));
+    ASSERT_EQ(in_afiles.size(), 1u);
+    EXPECT_EQ(in_afiles[0], "upper");
+    EXPECT_EQ(TempDrive::read(home("welcome.ans")), "lower");
+    EXPECT_FALSE(fs::exists(home("WELCOME.ANS")));
 }
 
 TEST_F(Initialize, MatchingSubDirectoryFailsToMoveAndStays) {

@@ -2,9 +2,17 @@
 // the SysOp sees it, cell by cell with its colours.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "setup_test_support.h"
@@ -101,6 +109,116 @@ TEST(TerminalRun, WholeInitializationOnAnEightyByTwentyFiveScreen) {
 
     EXPECT_EQ(fs::file_size(drive.home() / "DATA" / "USER.LST"), 2 * 893u);
 }
+
+// TVSETUP on a pseudo-terminal of 80x25, every byte it sends kept as sent: the bell, which a
+// transcript and a terminal emulator's screen both drop, is there.
+struct RawRun {
+    int exit_code = -1;
+    std::string out;
+};
+
+RawRun run_on_pty(const TempDrive &drive, const std::string &keys) {
+    RawRun run;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) return run;
+    if (pid == 0) {
+        ::setenv("TORVA_DRIVE_C", drive.root().c_str(), 1);
+        ::execl(TORVA_TVSETUP, TORVA_TVSETUP, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    // The keys go once the menu stands: by then the terminal is in raw mode and takes them
+    // as typed.
+    bool keys_sent = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 200) > 0) {
+            char buffer[4096];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0 && errno != EINTR) break; // the program has closed the terminal
+            if (got > 0) run.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (!keys_sent && run.out.find("Choice:") != std::string::npos) {
+            keys_sent =
+                ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+        }
+        if (std::chrono::steady_clock::now() > give_up) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// The characters and bells of terminal output without the drawing: escape sequences, and the
+// blanks, which the screen often skips with a cursor move instead.
+std::string drawn_text(std::string_view raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+            i += 2;
+            while (i < raw.size() && (raw[i] < 0x40 || raw[i] > 0x7e))
+                ++i;
+            continue;
+        }
+        if (raw[i] != ' ' && raw[i] != '\r' && raw[i] != '\n') text += raw[i];
+    }
+    return text;
+}
+
+struct BellCase {
+    const char *name;
+    const char *gfiles; // typed over the GFILES default; empty keeps it
+    bool art_directory; // a sub-directory ART.ANS, which cannot be moved
+    int exit_code;
+    const char *text; // the line that rings
+    int bells;        // all the bells of the run, each right after that text
+};
+
+void PrintTo(const BellCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const BellCase bell_cases[] = {
+    {"DirectoryThatCannotBeMadeBeepsTwice", "C:\\NEW\\GFILES", false, 1,
+     "Error creating directory \"C:\\NEW\\GFILES\"", 2},
+    {"FailedMoveBeepsOnce", "", true, 0, "Move failed!!", 1},
+};
+
+class Bells : public ::testing::TestWithParam<BellCase> {};
+
+TEST_P(Bells, RingWithTheirLine) {
+    const auto &c = GetParam();
+    TempDrive drive;
+    // PROTOCOL.DAT and COMPUTER.TXT are there, so that only the case's own move can fail.
+    TempDrive::write(drive.home() / "PROTOCOL.DAT", "protocols");
+    TempDrive::write(drive.home() / "COMPUTER.TXT", "computer");
+    if (c.art_directory) fs::create_directory(drive.home() / "ART.ANS");
+    std::string keys = "1" + std::string(c.gfiles) + enter;
+    for (int i = 0; i < 8; ++i)
+        keys += enter;
+
+    const RawRun run = run_on_pty(drive, keys);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\a'), c.bells) << run.out;
+    // The screen draws its text after the bell has gone out in the same update, so the bells
+    // stand right before or right after their line once the drawing is taken out.
+    const std::string shown = drawn_text(run.out);
+    const std::string line = drawn_text(c.text);
+    const std::string bells(static_cast<std::size_t>(c.bells), '\a');
+    EXPECT_TRUE(contains(shown, bells + line) || contains(shown, line + bells)) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Bells, ::testing::ValuesIn(bell_cases),
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 } // namespace
 } // namespace torva::testing
