@@ -344,12 +344,19 @@ TEST_F(FullDestination, WholeDriveFailsTheCheckBeforeCopying) {
 namespace torva::testing {
 namespace {
 
-TEST_F(Flow, ReadOnlyStuffDatStillGetsTheWarning) {
+TEST_F(Flow, ReadOnlyStuffDatGetsTheWarningAndIsNeverReplaced) {
     TempDrive::write(home("STUFF.DAT"), "read-only installation");
     fs::permissions(home("STUFF.DAT"), fs::perms::owner_read);
     run("2n");
     EXPECT_EQ(result.exit_code, 1) << result.out;
     EXPECT_TRUE(contains(result.out, "WARNING!!"));
+    EXPECT_EQ(TempDrive::read(home("STUFF.DAT")), "read-only installation");
+
+    // Told to go on, TVSETUP still does not replace a read-only file: it stops with code 5.
+    run(std::string("2y") + std::string(9, '\r'));
+    EXPECT_EQ(result.exit_code, 5) << result.out;
+    EXPECT_TRUE(contains(result.err, "cannot replace C:\\BBS\\STUFF.DAT: access denied"))
+        << result.err;
     EXPECT_EQ(TempDrive::read(home("STUFF.DAT")), "read-only installation");
 }
 
