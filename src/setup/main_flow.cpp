@@ -95,7 +95,8 @@ char read_menu_choice() {
 }
 
 // Whether the home directory already holds an installation. A STUFF.DAT that is there but
-// cannot be opened (read-only, say) counts as well: it would be replaced all the same.
+// cannot be opened (read-only, say) counts as well: the SysOp is warned before anything is
+// done, and the writer then stops at the read-only file rather than replace it.
 bool installation_exists() {
     platform::FileHandle file;
     if (platform::open_file("stuff.dat", platform::OpenMode::read_write, file) == 0) {
