@@ -117,7 +117,7 @@ WorkFile::WorkFile(std::string target, std::string work)
     : target_(std::move(target)), work_(std::move(work)) {
     install_cleanup();
     pending_work_files().push_back(work_);
-    if (const int code = pf::create_file(work_, file_); code != 0) {
+    if (const int code = pf::create_work_file(work_, file_); code != 0) {
         forget_work_file(work_);
         pf::fail_file_operation("create", work_, code);
     }

@@ -343,6 +343,24 @@ int create_file(std::string_view name, FileHandle &out) {
     return dos_error::none;
 }
 
+int create_work_file(std::string_view name, FileHandle &out) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none) return where.error;
+    struct stat entry;
+    if (::lstat(where.host.c_str(), &entry) == 0) {
+        if (S_ISDIR(entry.st_mode)) return dos_error::access_denied;
+        if (!S_ISLNK(entry.st_mode) && read_only(where.host)) return dos_error::access_denied;
+        if (::unlink(where.host.c_str()) != 0) return errno_code();
+    } else if (!where.exists && !valid_new_name(where.host)) {
+        return dos_error::path_not_found;
+    }
+    const int fd =
+        ::open(where.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_code();
+    out = FileHandle(fd);
+    return dos_error::none;
+}
+
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got) {
     got = 0;
     auto *bytes = static_cast<unsigned char *>(buffer);

@@ -100,6 +100,10 @@ enum class OpenMode { read_only, read_write };
 // Each returns a DOS error code, 0 on success.
 int open_file(std::string_view name, OpenMode mode, FileHandle &out);
 int create_file(std::string_view name, FileHandle &out); // truncates an existing file
+// Creates a work file (NAME.$$$) as a new file of its own. A leftover of that name from an
+// earlier run is removed first; a symbolic link of that name is removed, never followed, so
+// whatever it points to is not truncated. 5 for a directory or a read-only file of the name.
+int create_work_file(std::string_view name, FileHandle &out);
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got);
 int write_file(FileHandle &file, const void *buffer, std::size_t count); // short write: 101
 int seek_file(FileHandle &file, std::uint64_t byte_position);

@@ -2,8 +2,10 @@
 // over an older file of the same name; and the failures of each writer.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "datafiles/board_record.h"
@@ -367,6 +369,16 @@ std::string lower(std::string text) {
     return text;
 }
 
+// A file-size limit makes the write of the work file fail as a full disk does. 64 bytes: less
+// than the smallest data file (NAMES.LST, 78 bytes), enough for the failure line, which the
+// death test catches in a file of its own.
+void write_with_no_room(void (*write)()) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit no_room{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &no_room);
+    write();
+}
+
 class NewInstallationFile : public torva::testing::HomeDirectory,
                             public ::testing::WithParamInterface<NewFileCase> {
 protected:
@@ -418,8 +430,7 @@ TEST_P(NewInstallationFile, FailedCreateKeepsTheOlderFile) {
 TEST_P(NewInstallationFile, FailedWriteKeepsTheOlderFile) {
     const NewFileCase &c = GetParam();
     plant_old_file(c.dos_name, 10);
-    std::filesystem::create_symlink("/dev/full", home() / work_name());
-    EXPECT_EXIT(c.write(), ::testing::ExitedWithCode(101),
+    EXPECT_EXIT(write_with_no_room(c.write), ::testing::ExitedWithCode(101),
                 std::string("cannot write C:\\\\BBS\\\\") + c.dos_name);
     EXPECT_EQ(file(c.dos_name), std::string(10, '\xFF'));
     EXPECT_TRUE(matches(work_name()).empty()) << "work file left behind";

@@ -248,6 +248,35 @@ TEST(files, WriteTheDiskCannotTakeIs101) {
     EXPECT_EQ(pf::dos_code_from_errno(ENOENT), 2);
 }
 
+TEST(create_work_file, IsAlwaysANewFileOfItsOwn) {
+    TempDrive drive;
+    pf::FileHandle file;
+    // A leftover work file of an earlier run, under any case, gives way to an empty new one.
+    TempDrive::write(drive.home() / "user.$$$", "leftover");
+    ASSERT_EQ(pf::create_work_file("USER.$$$", file), 0);
+    EXPECT_EQ(pf::write_file(file, "new", 3), 0);
+    EXPECT_EQ(pf::close_file(file), 0);
+    EXPECT_EQ(TempDrive::read(drive.home() / "user.$$$"), "new");
+
+    // A link planted at the name is removed, and what it points to stays as it is.
+    TempDrive::write(drive.home() / "VICTIM", "precious");
+    fs::create_symlink(drive.home() / "VICTIM", drive.home() / "STUFF.$$$");
+    ASSERT_EQ(pf::create_work_file("STUFF.$$$", file), 0);
+    EXPECT_EQ(pf::close_file(file), 0);
+    EXPECT_FALSE(fs::is_symlink(drive.home() / "STUFF.$$$"));
+    EXPECT_EQ(fs::file_size(drive.home() / "STUFF.$$$"), 0u);
+    EXPECT_EQ(TempDrive::read(drive.home() / "VICTIM"), "precious");
+
+    fs::create_directory(drive.home() / "EVENTS.$$$");
+    EXPECT_EQ(pf::create_work_file("EVENTS.$$$", file), 5);
+    TempDrive::write(drive.home() / "NAMES.$$$", "kept");
+    fs::permissions(drive.home() / "NAMES.$$$", fs::perms::owner_read);
+    EXPECT_EQ(pf::create_work_file("NAMES.$$$", file), 5);
+    EXPECT_EQ(TempDrive::read(drive.home() / "NAMES.$$$"), "kept");
+    EXPECT_EQ(pf::create_work_file("NOPE\\USER.$$$", file), 3);
+    EXPECT_EQ(pf::create_work_file("A*B.$$$", file), 3);
+}
+
 TEST(rename_file, RefusesAnExistingNewName) {
     TempDrive drive;
     TempDrive::write(drive.home() / "status.dat", "old");
