@@ -92,7 +92,7 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 }
 
 void check_replaceable(std::string_view target, std::string_view work) {
-    if (const int code = pf::check_create(work); code != 0)
+    if (const int code = pf::check_create_work_file(work); code != 0)
         pf::fail_file_operation("create", work, code);
     if (const int code = pf::check_create(target); code != 0)
         pf::fail_file_operation("rename " + std::string(work) + " to", target, code);

@@ -344,16 +344,11 @@ int create_file(std::string_view name, FileHandle &out) {
 }
 
 int create_work_file(std::string_view name, FileHandle &out) {
+    if (const int code = check_create_work_file(name); code != dos_error::none) return code;
     const HostName where = resolve(name);
-    if (where.error != dos_error::none) return where.error;
     struct stat entry;
-    if (::lstat(where.host.c_str(), &entry) == 0) {
-        if (S_ISDIR(entry.st_mode)) return dos_error::access_denied;
-        if (!S_ISLNK(entry.st_mode) && read_only(where.host)) return dos_error::access_denied;
-        if (::unlink(where.host.c_str()) != 0) return errno_code();
-    } else if (!where.exists && !valid_new_name(where.host)) {
-        return dos_error::path_not_found;
-    }
+    if (::lstat(where.host.c_str(), &entry) == 0 && ::unlink(where.host.c_str()) != 0)
+        return errno_code();
     const int fd =
         ::open(where.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno_code();
@@ -462,10 +457,19 @@ int real_location(const fs::path &path, fs::path &out) {
         std::error_code ec;
         const fs::path target = fs::read_symlink(current, ec);
         if (ec) return dos_code_from_errno(ec.value());
-        current =
-            target.is_absolute() ? target : (current.parent_path() / target).lexically_normal();
+        // A relative target is left for the kernel to follow: ".." after a linked folder is
+        // the parent of the folder the link leads to, not of the link.
+        current = target.is_absolute() ? target : current.parent_path() / target;
     }
     return dos_error::path_not_found;
+}
+
+// The folder of `path` lets a name be put in or taken out; a folder that is not there is a
+// path not found.
+int check_folder_takes_names(const fs::path &path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return dos_error::none;
+    return errno == ENOENT ? dos_error::path_not_found : errno_code();
 }
 
 // A file may take the place of `real` (the resolved location): an existing one is no directory
@@ -474,9 +478,7 @@ int check_replace_location(const fs::path &real) {
     const auto st = stat_of(real);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (st.ok && read_only(real)) return dos_error::access_denied;
-    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno_code();
-    return dos_error::none;
+    return check_folder_takes_names(real);
 }
 
 // The new version takes over who may read the file: its mode, and its owner and group where
@@ -503,52 +505,29 @@ int take_attributes(const fs::path &work, const struct stat &old_file) {
     return code;
 }
 
-int write_code() {
-    return errno == EIO ? dos_error::disk_write_failed : errno_code();
-}
-
 // A data file whose real place is on another file system than its work file: the work file is
-// copied beside it first, put on the disk, and that copy renamed over it.
+// copied beside it under a name of its own (never one another file may hold), put on the disk,
+// and that copy renamed over it.
 int move_across(const fs::path &work, const fs::path &real, const struct stat *old_file) {
-    fs::path beside = real;
-    beside.replace_extension(".$$$");
-    if (beside == real) beside += "$";
-    const int in = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno_code();
-    const int out =
-        ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int code = errno_code();
-        ::close(in);
-        return code;
-    }
-    int code = dos_error::none;
+    FileHandle in(::open(work.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.is_open()) return errno_code();
+    std::string beside = (real.parent_path() / ("." + real.filename().string() + ".XXXXXX"));
+    FileHandle out(::mkostemp(beside.data(), O_CLOEXEC));
+    if (!out.is_open()) return errno_code();
+    struct stat work_file;
+    int code = ::fstat(in.fd(), &work_file) == 0 ? dos_error::none : errno_code();
     std::vector<char> block(256 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(in, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            code = errno_code();
-            break;
-        }
-        if (got == 0) break;
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t n =
-                ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                code = n < 0 ? write_code() : dos_error::disk_write_failed;
-                break;
-            }
-            done += n;
-        }
-        if (code != dos_error::none) break;
+    for (std::size_t got = 1; code == dos_error::none && got != 0;) {
+        code = read_file(in, block.data(), block.size(), got);
+        if (code == dos_error::none) code = write_file(out, block.data(), got);
     }
-    ::close(in);
-    if (code == dos_error::none && old_file != nullptr) code = take_attributes(out, *old_file);
-    if (code == dos_error::none && ::fsync(out) != 0) code = write_code();
-    if (::close(out) != 0 && code == dos_error::none) code = write_code();
+    // The copy is made private; it takes the old file's attributes, or the work file's mode.
+    if (code == dos_error::none)
+        code = old_file != nullptr ? take_attributes(out.fd(), *old_file)
+               : ::fchmod(out.fd(), work_file.st_mode & 07777) == 0 ? dos_error::none
+                                                                    : errno_code();
+    if (code == dos_error::none) code = sync_file(out);
+    if (const int closed = close_file(out); code == dos_error::none) code = closed;
     if (code == dos_error::none && ::rename(beside.c_str(), real.c_str()) != 0) code = errno_code();
     if (code != dos_error::none) {
         ::unlink(beside.c_str());
@@ -569,6 +548,19 @@ int check_create(std::string_view name) {
     return check_replace_location(real);
 }
 
+int check_create_work_file(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none) return where.error;
+    struct stat entry;
+    if (::lstat(where.host.c_str(), &entry) == 0) {
+        if (S_ISDIR(entry.st_mode)) return dos_error::access_denied;
+        if (!S_ISLNK(entry.st_mode) && read_only(where.host)) return dos_error::access_denied;
+    } else if (!where.exists && !valid_new_name(where.host)) {
+        return dos_error::path_not_found;
+    }
+    return check_folder_takes_names(where.host);
+}
+
 int replace_file(std::string_view work_name, std::string_view target_name) {
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
@@ -577,9 +569,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     if (to.error != dos_error::none) return to.error;
     fs::path real;
     if (const int code = real_location(to.host, real); code != dos_error::none) return code;
+    if (const int code = check_replace_location(real); code != dos_error::none) return code;
     const auto old_file = stat_of(real);
-    if (old_file.ok && S_ISDIR(old_file.st.st_mode)) return dos_error::access_denied;
-    if (old_file.ok && read_only(real)) return dos_error::access_denied;
     if (old_file.ok) {
         if (const int code = take_attributes(from.host, old_file.st); code != dos_error::none)
             return code;

@@ -120,10 +120,12 @@ int rename_file(std::string_view old_name, std::string_view new_name); // 5 when
 // that is a symbolic link is replaced where it really lies and the link stays. 5 when the data
 // file is read-only or a directory.
 int replace_file(std::string_view work_name, std::string_view target_name);
-// Whether create_file of the name, or replace_file over it, could succeed: the code it would
-// give for a missing directory (3), a directory or read-only file of that name or a folder
-// that takes no new name (5); 0 when it could. Checked before a run changes its first file.
+// Whether replace_file over the name could succeed: the code it would give for a missing
+// directory (3), a directory or read-only file of that name or a folder that takes no new name
+// (5); 0 when it could. Checked before a run changes its first file.
 int check_create(std::string_view name);
+// The same for create_work_file of the name: a link or leftover there would give way.
+int check_create_work_file(std::string_view name);
 // A hard link to the file (through a symbolic link, to the file behind it); 5 when the new
 // name exists.
 int link_file(std::string_view existing_name, std::string_view new_name);

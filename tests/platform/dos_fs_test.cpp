@@ -372,8 +372,14 @@ TEST_F(ReplaceKeepsTheFile, SymbolicLinkToAnotherFileSystem) {
     fs::create_directories(other);
     if (::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{other};
     TempDrive::write(other / "USER.LST", "old");
     ASSERT_EQ(::chmod((other / "USER.LST").c_str(), 0640), 0);
+    // Another program's work file beside the real file is none of this program's business.
+    TempDrive::write(other / "USER.$$$", "someone else's");
     fs::create_symlink(other / "USER.LST", drive.home() / "USER.LST");
 
     EXPECT_EQ(pf::replace_file("USER.$$$", "USER.LST"), 0);
@@ -381,8 +387,29 @@ TEST_F(ReplaceKeepsTheFile, SymbolicLinkToAnotherFileSystem) {
     EXPECT_EQ(TempDrive::read(other / "USER.LST"), "new");
     EXPECT_EQ(stat_of(other / "USER.LST").st_mode & 07777, 0640u);
     EXPECT_FALSE(fs::exists(drive.home() / "USER.$$$"));
-    EXPECT_FALSE(fs::exists(other / "USER.$$$"));
-    ::umount(other.c_str());
+    EXPECT_EQ(TempDrive::read(other / "USER.$$$"), "someone else's");
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(other))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"USER.$$$", "USER.LST"}));
+}
+
+// A relative link inside a linked folder: ".." is the parent of the folder the link leads to.
+TEST_F(ReplaceKeepsTheFile, RelativeLinkInsideALinkedFolder) {
+    const fs::path data = drive.root() / "DATA";
+    fs::create_directories(data / "gfiles");
+    fs::create_directories(data / "shared");
+    TempDrive::write(data / "shared" / "USER.LST", "old");
+    fs::create_symlink("../shared/USER.LST", data / "gfiles" / "USER.LST");
+    fs::create_symlink(data / "gfiles", drive.home() / "GFILES");
+    TempDrive::write(drive.home() / "GFILES" / "USER.$$$", "new");
+
+    EXPECT_EQ(pf::check_create("GFILES\\USER.LST"), 0);
+    EXPECT_EQ(pf::replace_file("GFILES\\USER.$$$", "GFILES\\USER.LST"), 0);
+    EXPECT_EQ(TempDrive::read(data / "shared" / "USER.LST"), "new");
+    EXPECT_TRUE(fs::is_symlink(data / "gfiles" / "USER.LST"));
+    EXPECT_FALSE(fs::exists(drive.home() / "shared"));
 }
 
 TEST_F(ReplaceKeepsTheFile, ReadOnlyFileOrDirectoryIsNotReplaced) {
@@ -423,6 +450,33 @@ TEST(check_create, GivesTheCodeOfTheWriteThatWouldFail) {
     if (::geteuid() != 0) {
         EXPECT_EQ(pf::check_create("SHUT\\NEW.DAT"), 5);
     }
+}
+
+// The check of a work-file name agrees with its creation: a link or leftover there gives way.
+TEST(check_create_work_file, AgreesWithTheCreationOfTheWorkFile) {
+    TempDrive drive;
+    TempDrive::write(drive.home() / "OLD.$$$", "leftover");
+    TempDrive::write(drive.home() / "RO.$$$", "x");
+    fs::permissions(drive.home() / "RO.$$$", fs::perms::owner_read);
+    fs::create_directory(drive.home() / "DIR.$$$");
+    fs::create_directory(drive.home() / "SOMEDIR");
+    fs::create_symlink(drive.home() / "SOMEDIR", drive.home() / "TODIR.$$$");
+    fs::create_symlink(drive.home() / "GONE" / "X", drive.home() / "NOWHERE.$$$");
+    struct Case {
+        const char *name;
+        int code;
+    };
+    for (const Case &c :
+         {Case{"NEW.$$$", 0}, Case{"old.$$$", 0}, Case{"TODIR.$$$", 0}, Case{"NOWHERE.$$$", 0},
+          Case{"RO.$$$", 5}, Case{"DIR.$$$", 5}, Case{"NOPE\\X.$$$", 3}, Case{"A*B.$$$", 3}}) {
+        EXPECT_EQ(pf::check_create_work_file(c.name), c.code) << c.name;
+        pf::FileHandle file;
+        EXPECT_EQ(pf::create_work_file(c.name, file), c.code) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(drive.home() / "SOMEDIR"));
+    // A data file behind a link into a folder that is not there: a path not found.
+    fs::create_symlink(drive.home() / "GONE" / "USER.LST", drive.home() / "USER.LST");
+    EXPECT_EQ(pf::check_create("USER.LST"), 3);
 }
 
 TEST(directories, CreateAndRemoveOne) {
