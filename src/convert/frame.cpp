@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "datafiles/new_data_file.h"
 #include "datafiles/protocol_entry.h"
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
@@ -91,17 +92,6 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
                                 pf::dos_error::access_denied);
 }
 
-void check_replaceable(std::string_view target, std::string_view work) {
-    if (const int code = pf::check_create_work_file(work); code != 0)
-        pf::fail_file_operation("create", work, code);
-    if (const int code = pf::check_create(target); code != 0)
-        pf::fail_file_operation("rename " + std::string(work) + " to", target, code);
-}
-
-void check_replaceable(std::string_view target) {
-    check_replaceable(target, work_file_name(target));
-}
-
 void check_protocol_count(std::string_view name) {
     const std::uint64_t count = check_records(name, legacy_protocol_record_size, 0);
     if (count > MAX_PROTOCOLS) {
@@ -116,11 +106,11 @@ void check_protocol_count(std::string_view name) {
 void check_release_12_steps(const df::SystemConfig &system) {
     check_rename_free("STATUS.DAT", "STUFF.DAT");
     check_records(data_file_name(system, "STRING.DAT"), string_record_size, 1);
-    check_replaceable(data_file_name(system, "STRING.DAT"));
+    df::check_replaceable(data_file_name(system, "STRING.DAT"));
     check_protocol_count(data_file_name(system, "POLIST.DAT"));
-    check_replaceable(data_file_name(system, "POLIST.DAT"));
+    df::check_replaceable(data_file_name(system, "POLIST.DAT"));
     check_records(data_file_name(system, "user.lst"), user_record_size, 1);
-    check_replaceable(data_file_name(system, "user.lst"));
+    df::check_replaceable(data_file_name(system, "user.lst"));
 }
 
 void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {

@@ -54,12 +54,6 @@ std::uint64_t check_records(std::string_view name, std::size_t record_size, std:
 // The rename of STATUS.DAT must find it (2, 3) and its new name free (5).
 void check_rename_free(std::string_view old_name, std::string_view new_name);
 
-// The step that writes `work` and puts it in the place of `target` must be able to: each can be
-// created or replaced (no directory or read-only file of that name, a folder that takes it).
-// Otherwise the program ends with the code the step would end with (3, 5).
-void check_replaceable(std::string_view target, std::string_view work);
-void check_replaceable(std::string_view target);
-
 // The protocol list must fit MAX_PROTOCOLS entries.
 void check_protocol_count(std::string_view name);
 

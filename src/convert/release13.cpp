@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "convert/frame.h"
+#include "datafiles/new_data_file.h"
 #include "datafiles/node_record.h"
 #include "datafiles/record_file.h"
 #include "datafiles/user_record.h"
@@ -78,7 +79,7 @@ void check_release_13_steps() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
     check_records(data_file_name(system, "nodes.dat"), node_record_size, 1);
     check_records(data_file_name(system, "user.lst"), user_record_size, 1);
-    check_replaceable(data_file_name(system, "user.lst"));
+    df::check_replaceable(data_file_name(system, "user.lst"));
 }
 
 void rebuild_temp_directories() {

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "convert/frame.h"
 #include "datafiles/event_record.h"
+#include "datafiles/new_data_file.h"
 #include "datafiles/user_record.h"
 #include "platform/failure.h"
 
@@ -194,21 +195,22 @@ bool valid_node_text(std::string_view text) {
 
 void check_telegard_steps() {
     check_records("STATUS.DAT", telegard_status_size, 1);
-    check_replaceable("STATUS.DAT");
+    df::check_replaceable("STATUS.DAT");
     df::SystemConfig system = df::zeroed<df::SystemConfig>();
     system.gfiles_path.set(status_dat_gfiles_path());
     check_records(data_file_name(system, "MODEM.DAT"), telegard_modem_size, 1);
     check_records(data_file_name(system, "EVENTS.DAT"), telegard_event_size, 0);
-    check_replaceable(data_file_name(system, "EVENTS.DAT"), data_file_name(system, "EVENTS.TMP"));
+    df::check_replaceable(data_file_name(system, "EVENTS.DAT"),
+                          data_file_name(system, "EVENTS.TMP"));
     check_records(data_file_name(system, "USER.LST"), user_record_size, 0);
-    check_replaceable(data_file_name(system, "USER.LST"));
+    df::check_replaceable(data_file_name(system, "USER.LST"));
     check_release_12_steps(system);
 }
 
 void check_modem_file(std::string_view node) {
     df::SystemConfig system = df::zeroed<df::SystemConfig>();
     system.gfiles_path.set(status_dat_gfiles_path());
-    check_replaceable(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
+    df::check_replaceable(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
 }
 
 void keep_telegard_files(Backup &backup, std::string_view node) {

@@ -13,6 +13,17 @@ std::string work_file_name(std::string_view name) {
     return std::string(name.substr(0, dot)) + ".$$$";
 }
 
+void check_replaceable(std::string_view target, std::string_view work) {
+    if (const int code = platform::check_create_work_file(work); code != 0)
+        platform::fail_file_operation("create", work, code);
+    if (const int code = platform::check_create(target); code != 0)
+        platform::fail_file_operation("replace", target, code);
+}
+
+void check_replaceable(std::string_view target) {
+    check_replaceable(target, work_file_name(target));
+}
+
 NewDataFile::NewDataFile(std::string_view name, std::size_t record_size)
     : name_(name), work_name_(work_file_name(name)),
       file_(RecordFile::create_work_file(work_name_, name_, record_size)) {}

@@ -16,9 +16,16 @@ namespace torva::datafiles {
 // The work file of a data file: its name with the extension "$$$" ("stuff.dat" -> "stuff.$$$").
 std::string work_file_name(std::string_view name);
 
+// Checked before a run changes its first file: the step that writes `work` and puts it in the
+// place of `target` must be able to (no directory or read-only file of either name, a folder
+// that takes them). Otherwise the program ends with the failure report and the code the step
+// would end with (3, 5), and nothing has changed.
+void check_replaceable(std::string_view target, std::string_view work);
+void check_replaceable(std::string_view target); // through its work file
+
 class NewDataFile {
 public:
-    // Creates the work file (truncating a leftover one) with the given record size.
+    // Creates the work file (in the place of a leftover one) with the given record size.
     NewDataFile(std::string_view name, std::size_t record_size);
 
     template <typename Record> void write(const Record &r) { file_.write(r); }

@@ -11,6 +11,7 @@
 #include "datafiles/macro_record.h"
 #include "datafiles/modem_config.h"
 #include "datafiles/name_index_entry.h"
+#include "datafiles/new_data_file.h"
 #include "datafiles/short_message.h"
 #include "datafiles/string_table.h"
 #include "datafiles/system_config.h"
@@ -31,6 +32,12 @@ constexpr const char *gfiles_names[] = {"USER.LST",    "NAMES.LST",    "MACRO.LS
                                         "MODEM1.DAT",  "PROTOCOL.DAT", "SHORTMSG.DAT", "STRING.DAT",
                                         "UPLOADS.DAT", "VERBOSE.DAT",  "VOTING.DAT",   "ZLOG.DAT"};
 
+// The data files of a new installation, written in the home directory.
+const char *const new_installation_files[] = {
+    "STUFF.DAT",  "MODEM1.DAT",  "STRING.DAT",  "FIDONET.DAT",  "USER.LST",   "NAMES.LST",
+    "MACRO.LST",  "BOARDS.DAT",  "UPLOADS.DAT", "ZLOG.DAT",     "EVENTS.DAT", "LASTON.DAT",
+    "GFILES.DAT", "VERBOSE.DAT", "VOTING.DAT",  "SHORTMSG.DAT", "SYSOP.DIR",  "MISC.DIR"};
+
 } // namespace
 
 void initialize_bbs(PathTable &table) {
@@ -38,7 +45,11 @@ void initialize_bbs(PathTable &table) {
     create_directory_tree(table);
 
     // STUFF.DAT first: later writers take the board's name, phone and SysOp from its record.
+    // Every file must be writable before the first is written, so that a read-only file or a
+    // directory of a data file's name stops the run with no installation half rewritten.
     console::section_bar("Creating Torva data files");
+    for (const char *name : new_installation_files)
+        datafiles::check_replaceable(name);
     datafiles::write_stuff_dat(installation_paths(table));
     datafiles::write_modem_dat();
     datafiles::write_string_table();

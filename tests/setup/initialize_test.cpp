@@ -185,6 +185,30 @@ TEST_F(Initialize, DirectoriesThenEveryDataFileInOrderThenTheMoves) {
     EXPECT_GT(first_delete, last_arrival) << "a move before the last data file was written";
 }
 
+// A data file that cannot be replaced, whichever it is, stops the run before the first one is
+// written: no installation is left half new.
+TEST_F(Initialize, ReadOnlyDataFileStopsTheRunBeforeAnyIsWritten) {
+    for (const char *name : written_in_order) {
+        SCOPED_TRACE(name);
+        TempDrive::write(home(name), "old");
+        fs::permissions(home(name), fs::perms::owner_read);
+        const bool installed = std::string(name) == "STUFF.DAT";
+        run(std::string(installed ? "1y" : "1") + accept_all_paths());
+        EXPECT_EQ(result.exit_code, 5) << result.out;
+        EXPECT_TRUE(contains(result.err,
+                             std::string("cannot replace C:\\BBS\\") + name + ": access denied"))
+            << result.err;
+        EXPECT_EQ(TempDrive::read(home(name)), "old");
+        for (const char *other : written_in_order) {
+            if (other != name) {
+                EXPECT_FALSE(fs::exists(home(other))) << other;
+            }
+        }
+        fs::permissions(home(name), fs::perms::owner_all);
+        fs::remove(home(name));
+    }
+}
+
 TEST_F(Initialize, MovesAndSectionBarsInOrder) {
     for (const char *name : {"WELCOME.ANS", "NEWS.MSG", "COMPUTER.TXT", "COLORS.CFG", "MAIN.MNU"})
         TempDrive::write(home(name), name);
