@@ -192,6 +192,9 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     if (result.done) return;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"
                                         : "Move failed!!\a");
+    // Two files whose names differ only in case: the SysOp learns why the second stays.
+    if (result.written_earlier)
+        console::say_bullet("(a file of that name was moved there in this run; this one stays)");
 }
 
 void move_matching(std::string_view mask, std::string_view directory) {

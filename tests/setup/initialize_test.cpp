@@ -326,6 +326,9 @@ TEST_F(Initialize, NamesThatDifferOnlyInCaseLoseNoFile) {
     ASSERT_EQ(second, first + 1) << result.out;
     EXPECT_TRUE(contains(lines[static_cast<std::size_t>(second + 1)], "Move failed!!"))
         << result.out;
+    EXPECT_TRUE(contains(lines[static_cast<std::size_t>(second + 2)],
+                         "(a file of that name was moved there in this run; this one stays)"))
+        << result.out;
 
     // The older copy is replaced by the first move; the second file stays in the home.
     std::vector<std::string> in_afiles;
