@@ -511,7 +511,10 @@ int take_attributes(const fs::path &work, const struct stat &old_file) {
 int move_across(const fs::path &work, const fs::path &real, const struct stat *old_file) {
     FileHandle in(::open(work.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.is_open()) return errno_code();
-    std::string beside = (real.parent_path() / ("." + real.filename().string() + ".XXXXXX"));
+    std::string hidden_name = real.filename().string();
+    hidden_name.insert(0, 1, '.');
+    hidden_name.append(".XXXXXX");
+    std::string beside = real.parent_path() / hidden_name;
     FileHandle out(::mkostemp(beside.data(), O_CLOEXEC));
     if (!out.is_open()) return errno_code();
     struct stat work_file;
