@@ -47,8 +47,20 @@ void set_report_writer(ReportWriter writer) {
     report_writer = writer != nullptr ? writer : write_plainly;
 }
 
+std::string host_location(std::string_view dos_name) {
+    const std::string full = full_path(dos_name);
+    const HostName where = resolve(dos_name);
+    if (!where.host.empty()) return "host path " + where.host.string();
+    if (full.size() >= 2 && full[1] == ':')
+        return "drive " + full.substr(0, 2) + " is not mapped: TORVA_DRIVE_" + full.substr(0, 1);
+    return {};
+}
+
 void fail_file_operation(std::string_view operation, std::string_view dos_name, int code) {
-    const std::string description = failure_description(operation, full_path(dos_name), code);
+    std::string description = failure_description(operation, full_path(dos_name), code);
+    // Where the name led on the host, so that a drive mapped to the wrong folder shows at once.
+    if (const std::string host = host_location(dos_name); !host.empty())
+        description += " (" + host + ")";
     report_writer(description, runtime_error_line(code, location_of(operation)));
     end_program(code);
 }

@@ -24,14 +24,22 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
         const char *operation;
         const char *file;
         int code;
-        const char *description;
+        std::string description;
     };
+    // After the cause, where the name led on the host, or the variable its drive lacks.
+    const std::string gfiles = (drive.home() / "GFILES").string();
     const Case cases[] = {
         {"open", "GFILES\\STRING.DAT", 2,
-         "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found"},
-        {"open", "NOPE\\STRING.DAT", 3, "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found"},
+         "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found (host path " + gfiles +
+             "/STRING.DAT)"},
+        {"open", "NOPE\\STRING.DAT", 3,
+         "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found (host path " +
+             (drive.home() / "NOPE").string() + ")"},
         {"read-past-end", "gfiles\\short.dat", 100,
-         "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file"},
+         "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file (host path " + gfiles +
+             "/SHORT.DAT)"},
+        {"open", "Q:\\STRING.DAT", 3,
+         "cannot open Q:\\STRING.DAT: path not found (drive Q: is not mapped: TORVA_DRIVE_Q)"},
     };
     for (const auto &c : cases) {
         const auto result = run_program(
@@ -44,7 +52,7 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
             std::regex_match(result.out, std::regex(std::string("Runtime error ") + code_text +
                                                     " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
             << result.out;
-        EXPECT_EQ(result.err, std::string(c.description) + "\n");
+        EXPECT_EQ(result.err, c.description + "\n");
     }
 }
 
@@ -56,7 +64,8 @@ TEST(failure_report, WriteTheDiskCannotTake) {
                     {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=D:\\FULL", "TORVA_DRIVE_D=/dev"});
     EXPECT_EQ(result.exit_code, 101);
     EXPECT_EQ(result.out.substr(0, 18), "Runtime error 101 ");
-    EXPECT_EQ(result.err, "cannot write D:\\FULL: disk full or write failed\n");
+    EXPECT_EQ(result.err,
+              "cannot write D:\\FULL: disk full or write failed (host path /dev/full)\n");
 }
 
 TEST(program_entry, TakesNoArguments) {
