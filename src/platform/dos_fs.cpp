@@ -245,10 +245,22 @@ std::optional<std::string> current_directory() {
 std::string unmapped_directory_message() {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
-    return "The current directory " + cwd.string() +
-           " lies on no DOS drive. Map a folder that holds it as a drive, for example "
-           "TORVA_DRIVE_C=" +
-           cwd.parent_path().string() + " (TORVA_DRIVE_A to TORVA_DRIVE_Z name the drives).";
+    std::string message =
+        "The current directory " + cwd.string() +
+        " lies on no DOS drive. Map a folder that holds it as a drive, for example "
+        "TORVA_DRIVE_C=" +
+        cwd.parent_path().string() + " (TORVA_DRIVE_A to TORVA_DRIVE_Z name the drives).";
+    // A mapping that names no folder is the likeliest cause: say so.
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string variable = std::string("TORVA_DRIVE_") + letter;
+        const char *value = std::getenv(variable.c_str());
+        if (value == nullptr || *value == '\0') continue;
+        const auto folder = drive_folder(letter);
+        if (folder && !fs::is_directory(*folder, ec))
+            message +=
+                " " + variable + "=" + value + " names no folder (" + folder->string() + ").";
+    }
+    return message;
 }
 
 std::string full_path(std::string_view name) {

@@ -57,6 +57,12 @@ TEST(current_directory, WorkingDirectoryOnNoDrive) {
     fs::current_path(drive.root() / "elsewhere");
     EXPECT_FALSE(pf::current_directory().has_value());
     EXPECT_NE(pf::unmapped_directory_message().find("TORVA_DRIVE_C"), std::string::npos);
+    EXPECT_EQ(pf::unmapped_directory_message().find("names no folder"), std::string::npos);
+    // A mapping to a folder that is not there is named as the cause.
+    ScopedVariable d("TORVA_DRIVE_D", (drive.root() / "gone").string());
+    EXPECT_NE(pf::unmapped_directory_message().find(
+                  "TORVA_DRIVE_D=" + (drive.root() / "gone").string() + " names no folder"),
+              std::string::npos);
 }
 
 TEST(current_directory, RootWhenNoMappingIsSet) {
