@@ -147,6 +147,20 @@ std::optional<std::string> find_component(const fs::path &directory, const std::
     return found;
 }
 
+// The name DOS makes of a longer one: the name cut to 8 characters and the extension to 3, as
+// DOS cuts every name it is given. A name with a second dot is no DOS name and stays as it is.
+std::string dos_short_name(const std::string &component) {
+    if (component == "." || component == "..") return component;
+    const std::size_t dot = component.find('.');
+    std::string base = component.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : component.substr(dot + 1);
+    if (extension.find('.') != std::string::npos) return component;
+    if (base.size() <= 8 && extension.size() <= 3) return component;
+    base.resize(std::min<std::size_t>(base.size(), 8));
+    extension.resize(std::min<std::size_t>(extension.size(), 3));
+    return extension.empty() ? base : base + "." + extension;
+}
+
 int errno_code() {
     return dos_code_from_errno(errno);
 }
@@ -301,10 +315,14 @@ HostName resolve(std::string_view name) {
         const bool last = i + 1 == path.components.size();
         const auto st = stat_of(host);
         if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
-        const auto found = find_component(host, path.components[i]);
+        // A host name longer than DOS allows is still found as it stands; otherwise the name
+        // is the one DOS makes of it, which is also the name a new file or directory gets.
+        auto found = find_component(host, path.components[i]);
+        const std::string short_name = dos_short_name(path.components[i]);
+        if (!found && short_name != path.components[i]) found = find_component(host, short_name);
         if (!found) {
-            if (!last) return {host / path.components[i], false, dos_error::path_not_found};
-            return {host / path.components[i], false, dos_error::none};
+            if (!last) return {host / short_name, false, dos_error::path_not_found};
+            return {host / short_name, false, dos_error::none};
         }
         host /= *found;
     }

@@ -123,6 +123,24 @@ TEST(resolve, CaseInsensitiveLookupAndUpperCaseCreation) {
     EXPECT_EQ(TempDrive::read(drive.home() / "STUFF.DAT"), "Stuff.Dat");
 }
 
+// Names longer than 8.3 are cut as DOS cuts them, so that the BBS under DOS finds what was made
+// under the name it was given; a longer host name that is already there is still found.
+TEST(resolve, LongNamesAreCutAsDosCutsThem) {
+    TempDrive drive;
+    EXPECT_EQ(pf::make_directory("gfiles-long-name"), 0);
+    EXPECT_TRUE(fs::is_directory(drive.home() / "GFILES-L"));
+    pf::FileHandle file;
+    ASSERT_EQ(pf::create_file("GFILES-LONG-NAME\\MESSAGES.TOOLONG", file), 0);
+    ASSERT_EQ(pf::close_file(file), 0);
+    EXPECT_TRUE(fs::exists(drive.home() / "GFILES-L" / "MESSAGES.TOO"));
+    EXPECT_TRUE(pf::resolve("gfiles-l\\messages.too").exists);
+    EXPECT_EQ(pf::make_directory("GFILES-LONGER"), 5); // the same DOS name
+
+    fs::create_directory(drive.home() / "LongHostFolder");
+    EXPECT_EQ(pf::resolve("LONGHOSTFOLDER").host, drive.home() / "LongHostFolder");
+    EXPECT_EQ(pf::resolve("A.B.CD").host, drive.home() / "A.B.CD");
+}
+
 TEST(resolve, ExactNameWinsThenFirstByteWise) {
     TempDrive drive;
     TempDrive::write(drive.home() / "fOO.dat", "lower");
