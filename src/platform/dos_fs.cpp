@@ -705,11 +705,18 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
     }
     std::vector<DirEntry> entries;
     if (pattern.empty()) return entries;
-    const HostName where = resolve(directory.empty() ? std::string_view(".") : directory);
+    // A drive and no directory ("C:GFILES") searches that drive's current directory.
+    std::string folder = directory.empty() ? std::string(".") : std::string(directory);
+    if (folder.back() == ':') folder += '.';
+    const HostName where = resolve(folder);
     if (where.error != dos_error::none || !where.exists) return entries;
 
     if (!has_wildcard(pattern)) {
-        const auto found = find_component(where.host, upper(pattern));
+        // The name as it stands, then the name DOS makes of it, as resolve finds names.
+        const std::string name = upper(pattern);
+        auto found = find_component(where.host, name);
+        if (!found && dos_short_name(name) != name)
+            found = find_component(where.host, dos_short_name(name));
         if (!found) return entries;
         const auto st = stat_of(where.host / *found);
         if (!st.ok) return entries;

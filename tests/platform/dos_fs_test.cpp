@@ -220,6 +220,13 @@ TEST(find_entries, WildcardsWithoutRegardToCaseDirectoriesIncluded) {
     EXPECT_TRUE(pf::find_entries("*.MNU").empty());
     EXPECT_TRUE(pf::find_entries("NOWHERE\\*.*").empty());
     EXPECT_EQ(names_of(pf::find_entries("Sysop.Dir")), std::vector<std::string>{"SYSOP.DIR"});
+    // A drive with no directory is that drive's current directory, not its root.
+    TempDrive::write(drive.root() / "ROOT.DIR", "");
+    EXPECT_EQ(names_of(pf::find_entries("C:sysop.dir")), std::vector<std::string>{"SYSOP.DIR"});
+    EXPECT_EQ(names_of(pf::find_entries("c:*.dir")),
+              (std::vector<std::string>{"MISC.DIR", "OLD.DIR", "SYSOP.DIR"}));
+    // A long name is found under the name DOS makes of it.
+    EXPECT_EQ(names_of(pf::find_entries("SYSOP.DIRECTORY")), std::vector<std::string>{"SYSOP.DIR"});
 }
 
 TEST(files, OpenErrorsCarryDosCodes) {

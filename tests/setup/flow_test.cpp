@@ -257,6 +257,22 @@ TEST_F(Flow, RunningTwiceCreatesNothingNewAndShowsTheSameTree) {
         EXPECT_EQ(first[static_cast<std::size_t>(a + i)], lines[static_cast<std::size_t>(b + i)]);
 }
 
+// A GFILES path relative to the drive, or longer than DOS names, is found again on a second run
+// (and the data files reach the directory DOS makes of the name).
+TEST_F(Flow, TypedGfilesPathsAreFoundAgainOnASecondRun) {
+    for (const std::string typed : {"C:gfiles", "gfiles-long-name"}) {
+        SCOPED_TRACE(typed);
+        run("1" + with_gfiles(typed));
+        ASSERT_EQ(result.exit_code, 0) << result.out;
+        run("1y" + with_gfiles(typed));
+        EXPECT_EQ(result.exit_code, 0) << result.out;
+        EXPECT_LT(find_line(lines, "Error creating directory"), 0) << result.out;
+        fs::remove(home("STUFF.DAT"));
+    }
+    EXPECT_TRUE(fs::exists(home("GFILES") / "USER.LST"));
+    EXPECT_TRUE(fs::exists(home("GFILES-L") / "USER.LST"));
+}
+
 TEST_F(Flow, ExistingFileNamedAsADirectoryCountsAsThere) {
     TempDrive::write(home("TRAP"), "a file, not a directory");
     run("1" + accept_all_paths());
