@@ -298,6 +298,30 @@ TEST_F(TelegardConversion, RefusalsChangeNothing) {
     }
 }
 
+// With STUFF.DAT in the rename's way as well, the earlier step's fault is the one reported: a
+// missing user file stops the first pass over it, before the rename; an empty one only the
+// stamp, after it.
+TEST_F(TelegardConversion, TheEarliestStepsFaultIsReported) {
+    struct Case {
+        bool remove_users;
+        int code;
+        const char *report;
+    };
+    for (const Case &c : {Case{true, 2, "GFILES\\USER.LST: file not found"},
+                          Case{false, 5, "C:\\BBS\\STUFF.DAT: access denied"}}) {
+        SCOPED_TRACE(c.report);
+        write_all();
+        if (c.remove_users)
+            fs::remove(gfiles / "USER.LST");
+        else
+            TempDrive::write(gfiles / "USER.LST", "");
+        TempDrive::write(drive.home() / "STUFF.DAT", random.bytes(10));
+        const ProgramResult result = run("Y1\n");
+        EXPECT_EQ(result.exit_code, c.code) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.report), std::string::npos) << result.err;
+    }
+}
+
 // What a step would create or replace is checked before the first change as well: each of
 // these stops the run with the step's code and leaves every file as it was.
 TEST_F(TelegardConversion, ChecksFindWhatTheStepsWouldMeet) {
