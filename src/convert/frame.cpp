@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "console/console.h"
 #include "datafiles/new_data_file.h"
@@ -103,14 +104,30 @@ void check_protocol_count(std::string_view name) {
     }
 }
 
-void check_release_12_steps(const df::SystemConfig &system) {
-    check_rename_free("STATUS.DAT", "STUFF.DAT");
+namespace {
+
+// The checks of release 1.2's steps after the rename.
+void check_steps_after_rename(const df::SystemConfig &system,
+                              std::optional<std::uint64_t> user_records) {
     check_records(data_file_name(system, "STRING.DAT"), string_record_size, 1);
     df::check_replaceable(data_file_name(system, "STRING.DAT"));
     check_protocol_count(data_file_name(system, "POLIST.DAT"));
     df::check_replaceable(data_file_name(system, "POLIST.DAT"));
-    check_records(data_file_name(system, "user.lst"), user_record_size, 1);
-    df::check_replaceable(data_file_name(system, "user.lst"));
+    const std::string users = data_file_name(system, "user.lst");
+    if (!user_records) {
+        check_records(users, user_record_size, 1);
+        df::check_replaceable(users);
+    } else if (*user_records < 1) {
+        pf::fail_file_operation("read", users, pf::dos_error::read_past_end);
+    }
+}
+
+} // namespace
+
+void check_release_12_steps(const df::SystemConfig &system,
+                            std::optional<std::uint64_t> user_records) {
+    check_rename_free("STATUS.DAT", "STUFF.DAT");
+    check_steps_after_rename(system, user_records);
 }
 
 void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {
@@ -214,7 +231,7 @@ void run_release_12_conversion(std::string_view backup_name,
     check_rename_free("STATUS.DAT", "STUFF.DAT");
     check_records("STATUS.DAT", system_record_size, 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
-    check_release_12_steps(system);
+    check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);
     keep_release_12_files(backup, system);
     rename_system_file();

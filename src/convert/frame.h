@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +59,10 @@ void check_rename_free(std::string_view old_name, std::string_view new_name);
 void check_protocol_count(std::string_view name);
 
 // The checks of rename_system_file, patch_string_table, convert_protocol_list and
-// stamp_user_records, in that order, with the data files found through `system`.
-void check_release_12_steps(const datafiles::SystemConfig &system);
+// stamp_user_records, in that order, with the data files found through `system`. A caller that
+// has checked the user file for an earlier step gives its record count: the stamp needs one.
+void check_release_12_steps(const datafiles::SystemConfig &system,
+                            std::optional<std::uint64_t> user_records = std::nullopt);
 
 // Keeps STATUS.DAT (renamed) and the files of the three shared data steps.
 void keep_release_12_files(Backup &backup, const datafiles::SystemConfig &system);

@@ -112,13 +112,17 @@ void copy_text(const std::uint8_t *from, std::uint8_t *to, std::size_t capacity)
     std::memcpy(to + 1, from + 1, length);
 }
 
-std::string status_dat_gfiles_path() {
+// Before STATUS.DAT is converted, the data files are found through its GFILES path; nothing
+// else of the record is needed to name them.
+df::SystemConfig status_dat_gfiles() {
     std::vector<std::uint8_t> telegard(telegard_status_size);
     SourceFile source("STATUS.DAT");
     if (source.read(telegard.data(), telegard.size()) != telegard.size())
         pf::fail_file_operation("read", "STATUS.DAT", pf::dos_error::read_past_end);
     source.close();
-    return convert_status_record(telegard.data()).gfiles_path.str();
+    auto system = df::zeroed<df::SystemConfig>();
+    system.gfiles_path = convert_status_record(telegard.data()).gfiles_path;
+    return system;
 }
 
 } // namespace
@@ -196,26 +200,25 @@ bool valid_node_text(std::string_view text) {
 void check_telegard_steps() {
     check_records("STATUS.DAT", telegard_status_size, 1);
     df::check_replaceable("STATUS.DAT");
-    df::SystemConfig system = df::zeroed<df::SystemConfig>();
-    system.gfiles_path.set(status_dat_gfiles_path());
+    const df::SystemConfig system = status_dat_gfiles();
     check_records(data_file_name(system, "MODEM.DAT"), telegard_modem_size, 1);
     check_records(data_file_name(system, "EVENTS.DAT"), telegard_event_size, 0);
     df::check_replaceable(data_file_name(system, "EVENTS.DAT"),
                           data_file_name(system, "EVENTS.TMP"));
-    check_records(data_file_name(system, "USER.LST"), user_record_size, 0);
+    // The first pass over the user file takes an empty one; the stamp, later, does not.
+    const std::uint64_t users =
+        check_records(data_file_name(system, "USER.LST"), user_record_size, 0);
     df::check_replaceable(data_file_name(system, "USER.LST"));
-    check_release_12_steps(system);
+    check_release_12_steps(system, users);
 }
 
 void check_modem_file(std::string_view node) {
-    df::SystemConfig system = df::zeroed<df::SystemConfig>();
-    system.gfiles_path.set(status_dat_gfiles_path());
+    const df::SystemConfig system = status_dat_gfiles();
     df::check_replaceable(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
 }
 
 void keep_telegard_files(Backup &backup, std::string_view node) {
-    df::SystemConfig system = df::zeroed<df::SystemConfig>();
-    system.gfiles_path.set(status_dat_gfiles_path());
+    const df::SystemConfig system = status_dat_gfiles();
     backup.keep_replaced("STATUS.DAT");
     backup.keep_replaced(data_file_name(system, "EVENTS.DAT"));
     backup.keep_replaced(data_file_name(system, "STRING.DAT"));

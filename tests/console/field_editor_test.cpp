@@ -89,6 +89,7 @@ const EditCase edit_cases[] = {
      "ABC", 10, "ABC"},
     // Backspace is no typed key: the default stays, and a key typed after it overwrites.
     {"BackspaceAsFirstKeyKeepsTheDefault", "\bX\r", "ABC", 10, "XBC"},
+    {"TwoBackspacesAfterEndBlankTwoCells", end + "\b\bX\r", "ABC", 10, "AX"},
 };
 
 class edit_field_keys : public FieldEditor, public ::testing::WithParamInterface<EditCase> {};

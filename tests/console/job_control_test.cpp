@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -41,11 +42,13 @@ public:
         slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
     }
 
+    // The program is ended by its shell, the one process that knows whether it has been reaped:
+    // its number may belong to another process once it has. The shell is ours until waited for.
     ~DemoJob() {
-        if (program_ > 0) ::kill(program_, SIGKILL);
-        if (shell_ > 0) {
+        if (shell_ > 0 && !ended_) {
+            ::kill(shell_, SIGTERM);
             int status = 0;
-            if (!ended_) ::waitpid(shell_, &status, 0);
+            ::waitpid(shell_, &status, 0);
         }
         if (slave_ >= 0) ::close(slave_);
         if (master_ >= 0) ::close(master_);
@@ -97,6 +100,33 @@ public:
         return paren != std::string::npos && paren + 2 < text.size() ? text[paren + 2] : '?';
     }
 
+    // Processor time used so far, in clock ticks, and the times it gave up the processor of its
+    // own accord: each wake-up from a wait for a key is one of those.
+    struct Activity {
+        long ticks = -1;
+        long wakeups = -1;
+    };
+    Activity activity() const {
+        Activity now;
+        std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto paren = text.rfind(')');
+        if (paren == std::string::npos) return now;
+        // After the name come state (field 3) and on to utime and stime (fields 14 and 15).
+        std::istringstream fields(text.substr(paren + 2));
+        std::string skipped;
+        for (int field = 3; field < 14; ++field)
+            fields >> skipped;
+        long user = 0;
+        long system = 0;
+        if (fields >> user >> system) now.ticks = user + system;
+        std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                now.wakeups = std::stol(line.substr(line.find(':') + 1));
+        return now;
+    }
+
     bool wait_for_state(char wanted, int limit_ms = 3000) {
         for (int waited = 0; waited < limit_ms; waited += 20) {
             if (state() == wanted) return true;
@@ -131,8 +161,16 @@ private:
         ::setsid();
         const int slave = ::open(slave_name.c_str(), O_RDWR);
         if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(120);
+        // SIGTERM from the test asks for the program's end; SIGCHLD says it may have come. Both
+        // are taken in turn below, so the program is never signalled after it has been reaped.
+        sigset_t awaited, before;
+        ::sigemptyset(&awaited);
+        ::sigaddset(&awaited, SIGTERM);
+        ::sigaddset(&awaited, SIGCHLD);
+        ::sigprocmask(SIG_BLOCK, &awaited, &before);
         const pid_t program = ::fork();
         if (program == 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::setpgid(0, 0);
             ::signal(SIGTTOU, SIG_IGN);
             ::tcsetpgrp(slave, ::getpid());
@@ -149,10 +187,14 @@ private:
             ::_exit(127);
         }
         ::close(report);
+        if (program < 0) ::_exit(121);
         ::setpgid(program, program);
         int status = 0;
         // Only the end counts; a stop is the test's to see.
-        while (::waitpid(program, &status, 0) != program) {
+        while (::waitpid(program, &status, WNOHANG) != program) {
+            int signal_number = 0;
+            if (::sigwait(&awaited, &signal_number) == 0 && signal_number == SIGTERM)
+                ::kill(program, SIGKILL);
         }
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
     }
@@ -195,7 +237,18 @@ TEST(JobControl, CtrlZStopsWithTheTerminalGivenBackAndGoingOnRedraws) {
     EXPECT_TRUE(job.wait_for("\x1b[2J", before)) << job.shown().substr(before);
     EXPECT_TRUE(job.wait_for("Proceed?", before)) << job.shown().substr(before);
     EXPECT_TRUE(job.wait_for("Result: [C:\\BBS\\GFILES]", before));
-    EXPECT_TRUE(job.wait_for_state('S')) << "waits for a key without spinning";
+    ASSERT_TRUE(job.wait_for_state('S')) << "state " << job.state();
+    // Waiting for a key without spinning: a few wake-ups a second to look at signals, no more,
+    // and next to no processor time. A 10 ms poll would wake some 50 times here.
+    const DemoJob::Activity asleep = job.activity();
+    const auto watched = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < watched)
+        job.drain(20);
+    const DemoJob::Activity later = job.activity();
+    ASSERT_GE(asleep.ticks, 0);
+    ASSERT_GE(asleep.wakeups, 0);
+    EXPECT_LE(later.ticks - asleep.ticks, 2) << "processor time while waiting for a key";
+    EXPECT_LT(later.wakeups - asleep.wakeups, 20) << "wake-ups while waiting for a key";
     EXPECT_EQ(job.terminal_mode().c_lflag & (ICANON | ECHO), 0u) << "raw again";
 
     // Keys are read on: a second stop and continue work the same, then the answer.
@@ -214,9 +267,9 @@ TEST(JobControl, AResizeIsDrawnWhileAKeyIsAwaited) {
     to_the_question(job);
     const std::size_t before = job.shown().size();
     job.resize(100, 30);
-    EXPECT_TRUE(job.wait_for("\x1b[2J", before, 2000)) << job.shown().substr(before);
-    EXPECT_TRUE(job.wait_for("Proceed?", before, 2000)) << job.shown().substr(before);
-    EXPECT_TRUE(job.wait_for("Creating Torva data files", before, 2000));
+    EXPECT_TRUE(job.wait_for("\x1b[2J", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Proceed?", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for("Creating Torva data files", before));
     // An ignored key draws nothing more, and the question still takes its answer.
     const std::size_t ignored = job.shown().size();
     job.type("x");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "convert/installation.h"
@@ -12,12 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The home directory on a tmpfs of 64 KiB (only root may mount one).
+// The home directory on a tmpfs (only root may mount one). A test writes its installation, then
+// leaves room for a given number of pages more: tmpfs counts what files hold in whole pages.
 class FullDisk : public ::testing::Test {
 public:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-        if (::mount("tmpfs", drive.home().c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (::mount("tmpfs", drive.home().c_str(), "tmpfs", 0, size_option(256).c_str()) != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here";
         mounted = true;
         fs::current_path(drive.home());
@@ -27,6 +29,22 @@ public:
         if (!mounted) return;
         fs::current_path(drive.root());
         ::umount(drive.home().c_str());
+    }
+
+    static std::size_t page() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+    static std::size_t pages_of(std::size_t bytes) { return (bytes + page() - 1) / page(); }
+    static std::string size_option(std::size_t pages) {
+        return "size=" + std::to_string(pages * page());
+    }
+
+    // Shrinks the file system to what it holds now and `pages` more.
+    void leave_room(std::size_t pages) {
+        struct statvfs now {};
+        ASSERT_EQ(::statvfs(drive.home().c_str(), &now), 0);
+        const std::size_t used = (now.f_blocks - now.f_bfree) * now.f_frsize / page();
+        ASSERT_EQ(::mount("tmpfs", drive.home().c_str(), "tmpfs", MS_REMOUNT,
+                          size_option(used + pages).c_str()),
+                  0);
     }
 
     TempDrive drive;
@@ -41,7 +59,8 @@ TEST_F(FullDisk, UserFileOfConv12to13StaysWhole) {
     TempDrive::write(gfiles / "nodes.dat", Bytes("1\0", 2));
     const Bytes users = random.bytes(40 * 893);
     TempDrive::write(gfiles / "user.lst", users);
-    ASSERT_EQ(file_bytes(gfiles, "user.lst"), users) << "the installation does not fit";
+    // The new user file does not get its last page.
+    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(users.size()) - 1));
 
     const ProgramResult result = run_program(TORVA_CONV12TO13, {}, "Y");
     EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
@@ -60,7 +79,9 @@ TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
     TempDrive::write(gfiles / "STRING.DAT", strings);
     TempDrive::write(gfiles / "POLIST.DAT", protocols);
     TempDrive::write(gfiles / "USER.LST", users);
-    ASSERT_EQ(file_bytes(gfiles, "USER.LST"), users) << "the installation does not fit";
+    // The new string table and protocol list fit; the new user file lacks its last page.
+    ASSERT_NO_FATAL_FAILURE(
+        leave_room(pages_of(3647) + pages_of(3 * 166) + pages_of(users.size()) - 1));
 
     const ProgramResult result = run_program(TORVA_CONV10TO12, {}, "Y");
     EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
@@ -85,39 +106,30 @@ TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
 // tgconv fails at its fourth step, the first pass over the user file, after STATUS.DAT, the
 // modem file and the event list are converted (the backup's links hold the old versions).
 TEST_F(FullDisk, EveryFileOfTgconvIsWhollyOldOrWhollyNew) {
-    Bytes status = random.bytes(5666);
-    put_text(status, 0, "C:\\BBS\\GFILES\\");
-    const Bytes modem = random.bytes(242);
-    const Bytes events = random.bytes(2 * 63);
-    const Bytes users = random.bytes(24 * 893);
-    const Bytes strings = random.bytes(3647);
-    const Bytes protocols = random.bytes(2 * 768);
-    TempDrive::write(drive.home() / "STATUS.DAT", status);
-    TempDrive::write(gfiles / "MODEM.DAT", modem);
-    TempDrive::write(gfiles / "EVENTS.DAT", events);
-    TempDrive::write(gfiles / "USER.LST", users);
-    TempDrive::write(gfiles / "STRING.DAT", strings);
-    TempDrive::write(gfiles / "POLIST.DAT", protocols);
-    ASSERT_EQ(file_bytes(gfiles, "POLIST.DAT"), protocols) << "the installation does not fit";
+    TelegardFiles old;
+    old.fill(random, 24);
+    old.write_installation(drive.home());
+    // Room for the new STATUS.DAT, MODEM1.DAT and EVENTS.DAT, none for a new user file.
+    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(6349) + pages_of(252) + pages_of(2 * 64)));
 
     const ProgramResult result = run_program(TORVA_TGCONV, {}, "Y1\n");
     EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
     EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
-    EXPECT_TRUE(work_files(drive.home()).empty()) << "STATUS.$$$ or EVENTS.TMP left behind";
-    // The first change was made: the failure came after it.
+    EXPECT_NE(result.err.find("USER.$$$: disk full"), std::string::npos) << result.err;
+    EXPECT_TRUE(work_files(drive.home()).empty()) << "USER.$$$ left behind";
     const Bytes status_now = file_bytes(drive.home(), "STATUS.DAT");
     EXPECT_EQ(status_now.size(), 6349u);
-    EXPECT_EQ(status_now.substr(1000, 15), status.substr(0, 15)); // gfiles_path moved
-    const Bytes modem_now = file_bytes(gfiles, "MODEM1.DAT");
-    EXPECT_TRUE(modem_now == "<missing>" || modem_now.size() == 252);
-    const Bytes events_now = file_bytes(gfiles, "EVENTS.DAT");
-    EXPECT_TRUE(events_now == events || events_now.size() == 2 * 64);
-    EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), modem);
-    EXPECT_EQ(file_bytes(gfiles, "USER.LST"), users);
-    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT"), strings);
-    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT"), protocols);
+    EXPECT_EQ(status_now.substr(1000, 15), old.status.substr(0, 15)); // gfiles_path moved
+    EXPECT_EQ(file_bytes(gfiles, "MODEM1.DAT").size(), 252u);
+    EXPECT_EQ(file_bytes(gfiles, "EVENTS.DAT").size(), 2 * 64u);
+    EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), old.modem);
+    EXPECT_EQ(file_bytes(gfiles, "USER.LST"), old.users);
+    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT"), old.strings);
+    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT"), old.protocols);
     EXPECT_FALSE(has_entry(drive.home(), "STUFF.DAT"));
-    EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "TGCONV.001", "STATUS.DAT"), status);
+    const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
+    EXPECT_EQ(file_bytes(backup, "STATUS.DAT"), old.status);
+    EXPECT_EQ(file_bytes(backup, "EVENTS.DAT"), old.events);
 }
 
 // GFILES on a file system of its own: no hard link reaches the backup folder in the home

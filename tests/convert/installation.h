@@ -123,6 +123,32 @@ inline Bytes system_record(RandomBytes &random, const std::string &gfiles,
     return record;
 }
 
+// A Telegard installation's data files: STATUS.DAT in the home directory, the others in its
+// GFILES directory, C:\BBS\GFILES\.
+struct TelegardFiles {
+    Bytes status, modem, events, users, strings, protocols;
+
+    // Random records: two events, `user_count` users, one string table, two protocols.
+    void fill(RandomBytes &random, std::size_t user_count) {
+        status = random.bytes(5666);
+        put_text(status, 0, "C:\\BBS\\GFILES\\");
+        modem = random.bytes(242);
+        events = random.bytes(2 * 63);
+        users = random.bytes(user_count * 893);
+        strings = random.bytes(3647);
+        protocols = random.bytes(2 * 768);
+    }
+    void write_installation(const std::filesystem::path &home) const {
+        const std::filesystem::path gfiles = home / "GFILES";
+        TempDrive::write(home / "STATUS.DAT", status);
+        TempDrive::write(gfiles / "MODEM.DAT", modem);
+        TempDrive::write(gfiles / "EVENTS.DAT", events);
+        TempDrive::write(gfiles / "USER.LST", users);
+        TempDrive::write(gfiles / "STRING.DAT", strings);
+        TempDrive::write(gfiles / "POLIST.DAT", protocols);
+    }
+};
+
 // POLIST.DAT as the conversion leaves it: each 768-byte entry's three texts cut to 80, 3, 80.
 inline Bytes expected_protocols(const Bytes &legacy) {
     Bytes out;

@@ -115,27 +115,14 @@ Bytes expected_strings(Bytes record) {
 }
 
 // A Telegard installation in C:\BBS whose GFILES directory is C:\BBS\GFILES\.
-class TelegardConversion : public ::testing::Test {
+class TelegardConversion : public ::testing::Test, protected TelegardFiles {
 public:
     void SetUp() override {
         fs::create_directory(gfiles);
-        status = random.bytes(5666);
-        put_text(status, 0, "C:\\BBS\\GFILES\\");
-        modem = random.bytes(242);
-        events = random.bytes(2 * 63);
-        users = random.bytes(3 * 893);
-        strings = random.bytes(3647);
-        protocols = random.bytes(2 * 768);
+        fill(random, 3);
         write_all();
     }
-    void write_all() {
-        TempDrive::write(drive.home() / "STATUS.DAT", status);
-        TempDrive::write(gfiles / "MODEM.DAT", modem);
-        TempDrive::write(gfiles / "EVENTS.DAT", events);
-        TempDrive::write(gfiles / "USER.LST", users);
-        TempDrive::write(gfiles / "STRING.DAT", strings);
-        TempDrive::write(gfiles / "POLIST.DAT", protocols);
-    }
+    void write_all() { write_installation(drive.home()); }
     ProgramResult run(const std::string &keys) { return run_program(TORVA_TGCONV, {}, keys); }
     void expect_converted(const std::string &modem_name) {
         EXPECT_FALSE(has_entry(drive.home(), "STATUS.DAT"));
@@ -155,7 +142,6 @@ public:
     TempDrive drive;
     fs::path gfiles = drive.home() / "GFILES";
     RandomBytes random{2505};
-    Bytes status, modem, events, users, strings, protocols;
 };
 
 TEST_F(TelegardConversion, ConvertsEveryFileForNodeOne) {
@@ -309,6 +295,30 @@ TEST_F(TelegardConversion, RefusalsChangeNothing) {
             << result.out << result.err;
         EXPECT_EQ(result.out.find("Enter Node#"), std::string::npos);
         EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+    }
+}
+
+// With STUFF.DAT in the rename's way as well, the earlier step's fault is the one reported: a
+// missing user file stops the first pass over it, before the rename; an empty one only the
+// stamp, after it.
+TEST_F(TelegardConversion, TheEarliestStepsFaultIsReported) {
+    struct Case {
+        bool remove_users;
+        int code;
+        const char *report;
+    };
+    for (const Case &c : {Case{true, 2, "GFILES\\USER.LST: file not found"},
+                          Case{false, 5, "C:\\BBS\\STUFF.DAT: access denied"}}) {
+        SCOPED_TRACE(c.report);
+        write_all();
+        if (c.remove_users)
+            fs::remove(gfiles / "USER.LST");
+        else
+            TempDrive::write(gfiles / "USER.LST", "");
+        TempDrive::write(drive.home() / "STUFF.DAT", random.bytes(10));
+        const ProgramResult result = run("Y1\n");
+        EXPECT_EQ(result.exit_code, c.code) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.report), std::string::npos) << result.err;
     }
 }
 

@@ -65,20 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"\xc3\xa9", "\x82"}, KeyCase{"\xc3\x87", "\x80"}, KeyCase{"\xe2\x94\x80", "\xC4"},
         KeyCase{"\xe2\x82\xac", ""}, KeyCase{"\xe2\x86\x90", ""}, KeyCase{"\xf0\x9f\x98\x80", ""},
         // Broken UTF-8 gives nothing but does not swallow the next key.
-        KeyCase{"\xc3"
-                "a",
-                "a"},
-        KeyCase{"\x80\xbf"
-                "b",
-                "b"},
-        KeyCase{"\xc0\xaf", ""}, KeyCase{"\xe0\x80\xaf", ""},
+        KeyCase{"\303a", "a"}, KeyCase{"\200\277b", "b"}, KeyCase{"\xc0\xaf", ""},
+        KeyCase{"\xe0\x80\xaf", ""},
         // Unknown sequences are dropped whole.
-        KeyCase{"\x1b[99~x", "x"},
-        KeyCase{"\x1b[?1;2c"
-                "y",
-                "y"},
-        KeyCase{"\x1b[<0;3;4M", ""}, KeyCase{"\x1b[1;5X", ""}, KeyCase{"\x1bOz", ""},
-        KeyCase{"\x1b[[Z", ""}, KeyCase{"\x1b[11111111111111111111111111111111111~k", "k"},
+        KeyCase{"\x1b[99~x", "x"}, KeyCase{"\033[?1;2cy", "y"}, KeyCase{"\x1b[<0;3;4M", ""},
+        KeyCase{"\x1b[1;5X", ""}, KeyCase{"\x1bOz", ""}, KeyCase{"\x1b[[Z", ""},
+        KeyCase{"\x1b[11111111111111111111111111111111111~k", "k"},
         // A control byte breaks a sequence off and counts itself.
         KeyCase{"\x1b[1\r", "\r"}));
 
@@ -86,33 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
 // whatever the case, never Escape and then the letter.
 INSTANTIATE_TEST_SUITE_P(
     AltAsEscapePrefix, KeyDecoderTable,
-    ::testing::Values(KeyCase{"\x1bq", ext(16)}, KeyCase{"\x1bP", ext(25)},
-                      KeyCase{"\x1bY", ext(21)}, KeyCase{"\x1by", ext(21)},
-                      KeyCase{"\x1b"
-                              "a",
-                              ext(30)},
-                      KeyCase{"\x1bL", ext(38)}, KeyCase{"\x1bz", ext(44)},
-                      KeyCase{"\x1bx", ext(45)}, KeyCase{"\x1bM", ext(50)},
-                      KeyCase{"\x1b"
-                              "1",
-                              ext(120)},
-                      KeyCase{"\x1b"
-                              "9",
-                              ext(128)},
-                      KeyCase{"\x1b"
-                              "0",
-                              ext(129)},
-                      KeyCase{"\x1b-", ext(130)}, KeyCase{"\x1b=", ext(131)},
-                      // Alt with a key that has no Alt form on the PC: no key at all.
-                      KeyCase{"\x1b!", ""}, KeyCase{"\x1b ", ""}, KeyCase{"\x1b/", ""},
-                      KeyCase{"\x1b~", ""},
-                      // Alt+key and the keys after it; a doubled Escape is still the Escape key.
-                      KeyCase{"\x1byn", ext(21) + "n"}, KeyCase{"\x1b\x1by", "\x1b" + ext(21)},
-                      // Alt with Enter, Backspace and Tab are extended keys as well.
-                      KeyCase{"\x1b\r", ext(28)}, KeyCase{"\x1b\x7f", ext(14)},
-                      KeyCase{"\x1b\b", ext(14)}, KeyCase{"\x1b\t", ext(165)},
-                      // Escape before another control key stays both keys.
-                      KeyCase{"\x1b\x01", "\x1b\x01"}, KeyCase{"\x1b\n", "\x1b\n"}));
+    ::testing::Values(
+        KeyCase{"\033q", ext(16)}, KeyCase{"\033P", ext(25)}, KeyCase{"\033Y", ext(21)},
+        KeyCase{"\033y", ext(21)}, KeyCase{"\033a", ext(30)}, KeyCase{"\033L", ext(38)},
+        KeyCase{"\033z", ext(44)}, KeyCase{"\033x", ext(45)}, KeyCase{"\033M", ext(50)},
+        KeyCase{"\0331", ext(120)}, KeyCase{"\0339", ext(128)}, KeyCase{"\0330", ext(129)},
+        KeyCase{"\033-", ext(130)}, KeyCase{"\033=", ext(131)},
+        // Alt with a key that has no Alt form on the PC: no key at all.
+        KeyCase{"\033!", ""}, KeyCase{"\033 ", ""}, KeyCase{"\033/", ""}, KeyCase{"\033~", ""},
+        // Alt+key and the keys after it; a doubled Escape is still the Escape key.
+        KeyCase{"\033yn", ext(21) + "n"}, KeyCase{"\033\033y", "\033" + ext(21)},
+        // Alt with Enter, Backspace and Tab are extended keys as well.
+        KeyCase{"\033\r", ext(28)}, KeyCase{"\033\x7f", ext(14)}, KeyCase{"\033\b", ext(14)},
+        KeyCase{"\033\t", ext(165)},
+        // Escape before another control key stays both keys.
+        KeyCase{"\033\x01", "\033\x01"}, KeyCase{"\033\n", "\033\n"}));
 
 TEST(KeyDecoder, ALoneEscapeWaitsForTheTimeOut) {
     KeyDecoder decoder;
@@ -129,8 +109,7 @@ TEST(KeyDecoder, ALoneEscapeWaitsForTheTimeOut) {
     decoder.feed('1', keys);
     decoder.time_out(keys);
     decoder.feed('D', keys);
-    EXPECT_EQ(keys, "\x1b"
-                    "D");
+    EXPECT_EQ(keys, "\033D");
 }
 
 TEST(KeyDecoder, KeysFollowingEachOtherInOneRead) {
