@@ -572,6 +572,15 @@ int move_across(const fs::path &work, const fs::path &real, const struct stat *o
 
 } // namespace
 
+std::optional<FileIdentity> file_identity(std::string_view name) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none || !where.exists) return std::nullopt;
+    const auto st = stat_of(where.host);
+    if (!st.ok) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st.st_dev),
+                        static_cast<std::uint64_t>(st.st.st_ino)};
+}
+
 int check_create(std::string_view name) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;

@@ -70,6 +70,15 @@ struct HostName {
 };
 HostName resolve(std::string_view name);
 
+// The host file a name stands for, the same whatever name, drive or link leads to it; none
+// when the name names nothing.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+std::optional<FileIdentity> file_identity(std::string_view name);
+
 // ---- Files ---------------------------------------------------------------------------------
 
 // An open host file. Move-only; the destructor closes a file that is still open.

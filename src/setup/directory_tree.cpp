@@ -43,7 +43,7 @@ std::string strip_blanks(std::string_view text) {
 
 bool path_exists(std::string_view path) {
     const std::string stripped = strip_trailing_backslashes(path);
-    if (names_root(stripped, path)) return platform::resolve(lookup_name(stripped, path)).exists;
+    if (names_root(stripped, path)) return platform::entry_exists(lookup_name(stripped, path));
     // The name as typed counts too: a directory whose name holds a blank would otherwise be
     // missed, and making it again would stop a second run over the same tree.
     if (!platform::find_entries(strip_blanks(path)).empty()) return true;

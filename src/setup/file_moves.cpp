@@ -1,6 +1,6 @@
 #include "setup/file_moves.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <vector>
 
 #include "console/prompts.h"
@@ -16,11 +16,8 @@ constexpr std::size_t copy_block = 16384;
 // (another drive over the same folder, a link). Copying a file onto itself would empty it.
 bool same_file(std::string_view source, std::string_view destination) {
     if (platform::full_path(source) == platform::full_path(destination)) return true;
-    const auto a = platform::resolve(source);
-    const auto b = platform::resolve(destination);
-    if (!a.exists || !b.exists) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(a.host, b.host, ec);
+    const auto a = platform::file_identity(source);
+    return a && a == platform::file_identity(destination);
 }
 
 // Removes a copy that could not be completed, so that no short file stands in the destination
@@ -33,24 +30,21 @@ void discard_copy(platform::FileHandle &copy, std::string_view destination) {
 // The files that the moves of this run have written. Two host names that DOS takes for one
 // (WELCOME.ANS beside welcome.ans) both move to the same destination, and the second copy
 // would replace the first, which has already lost its source.
-std::vector<std::filesystem::path> &written_by_this_run() {
-    static std::vector<std::filesystem::path> written;
+std::vector<platform::FileIdentity> &written_by_this_run() {
+    static std::vector<platform::FileIdentity> written;
     return written;
 }
 
 bool written_earlier(std::string_view destination) {
-    const auto target = platform::resolve(destination);
-    if (!target.exists) return false;
-    for (const auto &written : written_by_this_run()) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(written, target.host, ec)) return true;
-    }
-    return false;
+    const auto target = platform::file_identity(destination);
+    if (!target) return false;
+    const auto &written = written_by_this_run();
+    return std::find(written.begin(), written.end(), *target) != written.end();
 }
 
 void note_written(std::string_view destination) {
-    const auto target = platform::resolve(destination);
-    if (target.exists) written_by_this_run().push_back(target.host);
+    if (const auto target = platform::file_identity(destination))
+        written_by_this_run().push_back(*target);
 }
 
 // The destination's own folder tells the free space where it really lies (a disk mounted
