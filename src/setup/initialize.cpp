@@ -40,16 +40,19 @@ const char *const new_installation_files[] = {
 
 } // namespace
 
+void check_new_installation_files() {
+    for (const char *name : new_installation_files)
+        datafiles::check_replaceable(name);
+}
+
 void initialize_bbs(PathTable &table) {
     console::section_bar("Creating Torva directory paths");
     create_directory_tree(table);
 
     // STUFF.DAT first: later writers take the board's name, phone and SysOp from its record.
-    // Every file must be writable before the first is written, so that a read-only file or a
-    // directory of a data file's name stops the run with no installation half rewritten.
+    // Checked once more here: the files may have changed while the SysOp typed the paths.
     console::section_bar("Creating Torva data files");
-    for (const char *name : new_installation_files)
-        datafiles::check_replaceable(name);
+    check_new_installation_files();
     datafiles::write_stuff_dat(installation_paths(table));
     datafiles::write_modem_dat();
     datafiles::write_string_table();

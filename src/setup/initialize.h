@@ -6,6 +6,11 @@
 
 namespace torva::setup {
 
+// Every data file of a new installation can be replaced (no read-only file or directory of its
+// name in the home directory); otherwise the program ends with the failure report, so that no
+// installation is left half rewritten.
+void check_new_installation_files();
+
 // Runs the whole sequence on the path table, which it leaves normalized. Ends the program
 // itself only when a directory cannot be made or a file operation fails.
 void initialize_bbs(PathTable &table);

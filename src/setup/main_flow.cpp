@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/field_editor.h"
 #include "console/prompts.h"
+#include "datafiles/new_data_file.h"
 #include "datafiles/system_config.h"
 #include "platform/dos_fs.h"
 #include "platform/exit_chain.h"
@@ -153,6 +154,11 @@ int run_setup() {
     const char choice = read_menu_choice();
     if (choice == '3') platform::end_program(0);
     if (installation_exists()) confirm_overwrite();
+    // A file that cannot be replaced ends the run now, before the SysOp types nine paths.
+    if (choice == '1')
+        check_new_installation_files();
+    else
+        datafiles::check_replaceable("STUFF.DAT");
 
     PathTable &table = path_table();
     fill_default_paths(table, platform::current_directory().value_or("C:\\"));

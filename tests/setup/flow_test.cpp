@@ -368,9 +368,11 @@ TEST_F(Flow, ReadOnlyStuffDatGetsTheWarningAndIsNeverReplaced) {
     EXPECT_TRUE(contains(result.out, "WARNING!!"));
     EXPECT_EQ(TempDrive::read(home("STUFF.DAT")), "read-only installation");
 
-    // Told to go on, TVSETUP still does not replace a read-only file: it stops with code 5.
+    // Told to go on, TVSETUP still does not replace a read-only file: it stops with code 5
+    // before it asks for the paths.
     run(std::string("2y") + std::string(9, '\r'));
     EXPECT_EQ(result.exit_code, 5) << result.out;
+    EXPECT_FALSE(contains(result.out, "GFILES pathname")) << result.out;
     EXPECT_TRUE(contains(result.err, "cannot replace C:\\BBS\\STUFF.DAT: access denied"))
         << result.err;
     EXPECT_EQ(TempDrive::read(home("STUFF.DAT")), "read-only installation");

@@ -199,6 +199,7 @@ TEST_F(Initialize, ReadOnlyDataFileStopsTheRunBeforeAnyIsWritten) {
                              std::string("cannot replace C:\\BBS\\") + name + ": access denied"))
             << result.err;
         EXPECT_EQ(TempDrive::read(home(name)), "old");
+        EXPECT_FALSE(contains(result.out, "GFILES pathname")) << "asked for paths first";
         for (const char *other : written_in_order) {
             if (other != name) {
                 EXPECT_FALSE(fs::exists(home(other))) << other;
