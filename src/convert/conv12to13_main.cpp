@@ -20,5 +20,6 @@ int main(int argc, char **argv) {
 
     rebuild_temp_directories();
     reorder_user_fields();
+    backup.report_success();
     torva::platform::end_program(0);
 }

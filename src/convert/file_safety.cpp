@@ -240,6 +240,11 @@ Backup::Backup(std::string_view program) {
     console::write_line("Keeping the files this run changes in " + folder_);
 }
 
+void Backup::report_success() const {
+    console::write_line("Conversion complete.");
+    console::write_line("The files as they were before it are kept in " + folder_);
+}
+
 void Backup::keep_replaced(std::string_view dos_name) {
     keep(dos_name, true);
 }

@@ -88,6 +88,9 @@ public:
 
     const std::string &folder() const { return folder_; }
 
+    // The last lines of a run that converted everything: done, and where the old files are.
+    void report_success() const;
+
 private:
     void keep(std::string_view dos_name, bool may_link);
     std::string folder_;

@@ -89,7 +89,7 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
     if (!old_file.exists)
         pf::fail_file_operation("rename", old_name, pf::dos_error::file_not_found);
     if (pf::entry_exists(new_name))
-        pf::fail_file_operation("rename " + std::string(old_name) + " to", new_name,
+        pf::fail_file_operation("rename " + std::string(old_name) + " to the existing", new_name,
                                 pf::dos_error::access_denied);
 }
 
@@ -238,6 +238,7 @@ void run_release_12_conversion(std::string_view backup_name,
     patch_string_table(patches);
     convert_protocol_list();
     stamp_user_records();
+    backup.report_success();
 }
 
 void start_conversion_program(int argc, char **argv, std::string_view name,

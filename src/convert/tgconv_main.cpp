@@ -35,5 +35,6 @@ int main(int argc, char **argv) {
     patch_string_table(patches);
     convert_protocol_list();
     stamp_user_records();
+    backup.report_success();
     torva::platform::end_program(0);
 }

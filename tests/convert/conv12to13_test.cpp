@@ -81,6 +81,9 @@ TEST_F(Release13Conversion, RegroupsDirectoriesAndReordersEveryUser) {
     EXPECT_EQ(file_bytes(gfiles, "user.lst"), expected_users(users));
     EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "CONV1213.001", "USER.LST"), users);
     EXPECT_TRUE(work_files(drive.root()).empty());
+    EXPECT_TRUE(result.out.ends_with("Conversion complete.\nThe files as they were before it are "
+                                     "kept in C:\\BBS\\BACKUP\\CONV1213.001\n"))
+        << result.out;
 }
 
 TEST_F(Release13Conversion, NamedValuesMoveAsTheReleaseSays) {

@@ -111,6 +111,10 @@ TEST_P(Release12Conversion, ConvertsEveryFileAndKeepsTheOldOnes) {
     EXPECT_NE(result.out.find("Keeping the files this run changes in C:\\BBS\\BACKUP\\" + folder),
               std::string::npos)
         << result.out;
+    EXPECT_TRUE(result.out.ends_with("Conversion complete.\nThe files as they were before it are "
+                                     "kept in C:\\BBS\\BACKUP\\" +
+                                     folder + "\n"))
+        << result.out;
     const fs::path backup = drive.home() / "BACKUP" / folder;
     EXPECT_EQ(file_bytes(backup, "STATUS.DAT"), status);
     EXPECT_EQ(file_bytes(backup, "STRING.DAT"), strings);
@@ -223,7 +227,7 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
          "C:\\BBS\\STATUS.DAT: file not found"},
         {"STUFF.DAT present",
          [](Release12Conversion &t) { TempDrive::write(t.drive.home() / "STUFF.DAT", "old"); }, 5,
-         "rename STATUS.DAT to C:\\BBS\\STUFF.DAT: access denied"},
+         "rename STATUS.DAT to the existing C:\\BBS\\STUFF.DAT: access denied"},
         {"short STATUS.DAT",
          [](Release12Conversion &t) {
              TempDrive::write(t.drive.home() / "STATUS.DAT", t.status.substr(0, 6348));
@@ -234,7 +238,7 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
              TempDrive::write(t.drive.home() / "STATUS.DAT", t.status.substr(0, 6000));
              TempDrive::write(t.drive.home() / "STUFF.DAT", "old");
          },
-         5, "rename STATUS.DAT to C:\\BBS\\STUFF.DAT: access denied"},
+         5, "rename STATUS.DAT to the existing C:\\BBS\\STUFF.DAT: access denied"},
         {"read-only STRING.DAT", [](Release12Conversion &t) { t.read_only("STRING.DAT"); }, 5,
          "C:\\BBS\\GFILES\\STRING.DAT: access denied"},
         {"read-only POLIST.DAT", [](Release12Conversion &t) { t.read_only("POLIST.DAT"); }, 5,

@@ -154,6 +154,9 @@ TEST_F(TelegardConversion, ConvertsEveryFileForNodeOne) {
                               "changes in C:\\BBS\\BACKUP\\TGCONV.001\n"),
               std::string::npos)
         << result.out;
+    EXPECT_TRUE(result.out.ends_with("Conversion complete.\nThe files as they were before it are "
+                                     "kept in C:\\BBS\\BACKUP\\TGCONV.001\n"))
+        << result.out;
     const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
     for (auto [name, bytes] : {std::pair<const char *, const Bytes *>{"STATUS.DAT", &status},
                                {"EVENTS.DAT", &events},
