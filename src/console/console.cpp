@@ -587,6 +587,28 @@ long scroll_count() {
     return dev().scrolls;
 }
 
+datafiles::Attr attr_at(int column, int row) {
+    const Device &d = dev();
+    const int x = d.wx1 + column - 1, y = d.wy1 + row - 1;
+    if (line_mode() || column < 1 || row < 1 || x > d.wx2 || y > d.wy2) return d.attr;
+    return Attr{cell(x, y).attribute};
+}
+
+void blank_cells(int column, int row, int count, datafiles::Attr attr) {
+    check_signals();
+    Device &d = dev();
+    if (line_mode() || column < 1 || row < 1) return;
+    int x = d.wx1 + column - 1, y = d.wy1 + row - 1;
+    for (; count > 0 && y <= d.wy2; --count) {
+        if (x > d.wx2) {
+            x = d.wx1;
+            if (++y > d.wy2) break;
+        }
+        cell(x++, y) = {' ', attr.byte};
+    }
+    flush();
+}
+
 int window_width() {
     return line_mode() ? screen_width : dev().wx2 - dev().wx1 + 1;
 }
