@@ -305,6 +305,12 @@ void finish_output() {
     case Output::plain_line:
         if (!d.line.empty()) end_plain_line();
         break;
+    case Output::terminal_line:
+        // The shell's prompt, or whatever comes next, starts a line of its own.
+        if (d.line_column > 1) emit("\r\n");
+        d.line_column = 1;
+        pf::set_line_open(false);
+        break;
     case Output::terminal_screen:
         flush();
         pf::reset_pen(d.picture, d.out);
@@ -647,6 +653,8 @@ void write(std::string_view text) {
         else
             put_on_screen(static_cast<std::uint8_t>(c));
     }
+    if (dev().output == Output::terminal_line && !dev().to_test)
+        pf::set_line_open(dev().line_column > 1);
     flush();
 }
 

@@ -20,6 +20,7 @@ char restore_sequence[64] = {};
 volatile sig_atomic_t restore_sequence_length = 0;
 volatile sig_atomic_t end_signal = 0;
 volatile sig_atomic_t redraw_requested = 0;
+volatile sig_atomic_t line_open = 0;
 
 unsigned char input_buffer[512];
 std::size_t input_start = 0;
@@ -56,6 +57,7 @@ void on_end_signal(int signal_number) {
     restore_terminal();
     if (end_signal != 0) {
         // Asked twice: end now.
+        if (line_open != 0) write_all(STDOUT_FILENO, "\r\n", 2);
         std::signal(signal_number, SIG_DFL);
         ::raise(signal_number);
     }
@@ -167,6 +169,10 @@ void install_signal_handlers() {
     action.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &action, nullptr);
     if (std::get_terminate() != on_terminate) previous_terminate = std::set_terminate(on_terminate);
+}
+
+void set_line_open(bool open) {
+    line_open = open ? 1 : 0;
 }
 
 int pending_end_signal() {

@@ -41,6 +41,10 @@ void restore_terminal();
 // restores the terminal before the program aborts.
 void install_signal_handlers();
 
+// Whether the cursor of a line console stands after text on its line: an end on the spot by a
+// second signal then writes a line end first, so the shell's prompt starts a line of its own.
+void set_line_open(bool open);
+
 // The signal that asked the program to end, or 0.
 int pending_end_signal();
 
