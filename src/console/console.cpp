@@ -170,13 +170,35 @@ void check_signals() {
     if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
 }
 
+// The cursor at the first column of a line that shows nothing, not even a coloured bar.
+bool at_start_of_blank_line() {
+    const Device &d = dev();
+    if (line_mode()) return d.line_column == 1;
+    if (d.x != d.wx1) return false;
+    for (int column = d.wx1; column <= d.wx2; ++column) {
+        const pf::PcCell &c = cell(column, d.y);
+        if ((c.character != ' ' && c.character != 0) || (c.attribute & 0x70u) != 0) return false;
+    }
+    return true;
+}
+
 [[noreturn]] void input_ended(const char *awaited) {
     Device &d = dev();
     const std::string message = std::string("the input ended while ") + awaited + " was awaited";
     if (d.input == Input::script) throw InputEnded(message);
-    flush();
-    std::fprintf(stderr, "%s: %s\n", pf::program_name(), message.c_str());
-    std::fflush(stderr);
+    const bool on_terminal =
+        d.output == Output::terminal_screen || d.output == Output::terminal_line;
+    if (on_terminal && pf::stderr_is_terminal()) {
+        // Where the operator looks, but not inside the field or the question that waited: on
+        // a line of its own below, in the normal colours.
+        d.attr = light_grey_on_black;
+        if (!at_start_of_blank_line()) write("\r\n");
+        write_line(std::string(pf::program_name()) + ": " + message);
+    } else {
+        flush();
+        std::fprintf(stderr, "%s: %s\n", pf::program_name(), message.c_str());
+        std::fflush(stderr);
+    }
     pf::end_program(1);
 }
 

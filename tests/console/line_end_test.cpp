@@ -142,7 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"SignalAtColumnOne", "Done\r\n", End::signal, SIGINT, "Done\r\n"},
         LineEndCase{"SecondSignalEndsOnTheSpot", "Working ", End::second_signal, SIGTERM,
                     "Working \r\n"},
-        LineEndCase{"FailureReport", "Node: ", End::failure, 0, ".\r\n"}),
+        LineEndCase{"FailureReport", "Node: ", End::failure, 0, ".\r\n"},
+        // Keys from a pipe that runs out: the message on a line of its own, not after the
+        // question.
+        LineEndCase{"InputEndsAtAQuestion", "Continue(Y/N)? ", End::input_end, 0,
+                    prompt +
+                        "\r\ntorva_console_tests: the input ended while a key was awaited\r\n"},
+        LineEndCase{"InputEndsAtColumnOne", "Done\r\n", End::input_end, 0,
+                    "Done\r\ntorva_console_tests: the input ended while a key was awaited\r\n"}),
     [](const auto &test_info) { return std::string(test_info.param.name); });
 
 } // namespace

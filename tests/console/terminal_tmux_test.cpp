@@ -130,4 +130,23 @@ TEST(TmuxPane, ALongDefaultShowsExactlyTheTextKept) {
     std::filesystem::remove_all(dir);
 }
 
+// Piped keys that run out in the middle of a field edit: the message stands below the blue
+// field, in the normal colours, and the field keeps what the keys typed.
+TEST(TmuxPane, InputThatEndsInAFieldIsReportedBelowIt) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/torva-demo-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    TmuxPane pane("cd " + dir.string() + " && printf 1 | " + TORVA_CONSOLE_DEMO +
+                  "; echo EXIT=$?; sleep 60");
+    const std::string message = "torva_console_demo: the input ended while a key was awaited";
+    const auto screen = pane.wait_for("EXIT=1");
+    ASSERT_GE(screen.size(), 9u);
+    EXPECT_EQ(row_text(screen[6]), "GFILES pathname: 1");
+    EXPECT_TRUE(coloured(screen, 7, 18, 57, 15, 1));
+    EXPECT_EQ(row_text(screen[7]), message);
+    EXPECT_TRUE(coloured(screen, 8, 1, static_cast<int>(message.size()), 7, 0));
+    EXPECT_EQ(row_text(screen[8]), "EXIT=1");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
