@@ -58,7 +58,8 @@ struct Device {
     std::string out;
     std::string captured;
 
-    // Line console: the current line, the part of it already written out, the cursor.
+    // Line console: the current line (on a terminal, what its row shows), the part of it
+    // already written out, the cursor.
     std::string line;
     std::size_t line_written = 0;
     int line_column = 1;
@@ -280,6 +281,7 @@ void put_on_line(std::uint8_t c) {
         if (terminal) {
             emit("\n");
             pf::cursor_forward(d.line_column - 1, d.out);
+            d.line.clear();
         } else {
             end_plain_line();
             d.line.assign(static_cast<std::size_t>(d.line_column - 1), ' ');
@@ -290,6 +292,9 @@ void put_on_line(std::uint8_t c) {
             std::string glyph;
             pf::append_utf8(glyph, pf::cp437_glyph(c));
             emit(glyph);
+            const auto at = static_cast<std::size_t>(d.line_column - 1);
+            if (d.line.size() <= at) d.line.resize(at + 1, ' ');
+            d.line[at] = static_cast<char>(c);
         } else {
             const auto at = static_cast<std::size_t>(d.line_column - 1);
             if (d.line.size() <= at) d.line.resize(at + 1, ' ');
@@ -304,9 +309,28 @@ void put_on_line(std::uint8_t c) {
         if (++d.line_column > screen_width) {
             d.line_column = 1;
             if (d.line_row < screen_height) ++d.line_row;
-            if (!terminal) end_plain_line();
+            if (terminal)
+                d.line.clear();
+            else
+                end_plain_line();
         }
     }
+}
+
+// After a stop the shell has written below the line the operator was answering: the line
+// console shows it again on a line of its own, the prompt and what was typed, with the cursor
+// where input goes on.
+void show_line_after_continue() {
+    Device &d = dev();
+    if (d.output != Output::terminal_line || !pf::take_continue_notice()) return;
+    std::string_view shown(d.line);
+    while (!shown.empty() && shown.back() == ' ')
+        shown.remove_suffix(1);
+    emit("\r\n");
+    emit(pf::cp437_to_utf8(shown));
+    emit("\r");
+    pf::cursor_forward(d.line_column - 1, d.out);
+    send_out();
 }
 
 // Finishes the output as the end of the program leaves it.
@@ -440,6 +464,7 @@ std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_re
         // The signal cuts the wait short.
         if (d.output == Output::terminal_screen) flush();
         check_signals();
+        show_line_after_continue();
         const bool sequence_open = d.input == Input::terminal && d.decoder.pending();
         const int timeout = sequence_open ? pf::escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
         const pf::InputByte in = pf::read_input_byte(timeout);
@@ -668,6 +693,7 @@ void set_text_attr(Attr attr) {
 
 void write(std::string_view text) {
     check_signals();
+    show_line_after_continue();
     const bool on_line = line_mode();
     for (char c : text) {
         if (on_line)

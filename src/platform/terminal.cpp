@@ -21,6 +21,7 @@ volatile sig_atomic_t restore_sequence_length = 0;
 volatile sig_atomic_t end_signal = 0;
 volatile sig_atomic_t redraw_requested = 0;
 volatile sig_atomic_t line_open = 0;
+volatile sig_atomic_t continued = 0;
 
 unsigned char input_buffer[512];
 std::size_t input_start = 0;
@@ -99,6 +100,11 @@ void on_redraw(int) {
     redraw_requested = 1;
 }
 
+void on_continue(int) {
+    redraw_requested = 1;
+    continued = 1;
+}
+
 std::terminate_handler previous_terminate = nullptr;
 
 // The last guard: a program that dies of an unhandled exception leaves the terminal usable.
@@ -165,6 +171,7 @@ void install_signal_handlers() {
     ::sigaction(SIGTSTP, &action, nullptr);
     action.sa_handler = on_redraw;
     ::sigaction(SIGWINCH, &action, nullptr);
+    action.sa_handler = on_continue;
     ::sigaction(SIGCONT, &action, nullptr);
     action.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &action, nullptr);
@@ -182,6 +189,12 @@ int pending_end_signal() {
 bool take_redraw_request() {
     if (redraw_requested == 0) return false;
     redraw_requested = 0;
+    return true;
+}
+
+bool take_continue_notice() {
+    if (continued == 0) return false;
+    continued = 0;
     return true;
 }
 

@@ -52,6 +52,10 @@ int pending_end_signal();
 // terminal shows is then unknown and must be drawn anew.
 bool take_redraw_request();
 
+// True once after the program went on after a stop: a line console shows its current line
+// again, since the shell has written below it meanwhile.
+bool take_continue_notice();
+
 enum class InputStatus { byte, timeout, end, interrupted };
 
 struct InputByte {
