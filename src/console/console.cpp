@@ -58,7 +58,8 @@ struct Device {
     std::string out;
     std::string captured;
 
-    // Line console: the current line, the part of it already written out, the cursor.
+    // Line console: the current line (on a terminal, what its row shows), the part of it
+    // already written out, the cursor.
     std::string line;
     std::size_t line_written = 0;
     int line_column = 1;
@@ -170,13 +171,35 @@ void check_signals() {
     if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
 }
 
+// The cursor at the first column of a line that shows nothing, not even a coloured bar.
+bool at_start_of_blank_line() {
+    const Device &d = dev();
+    if (line_mode()) return d.line_column == 1;
+    if (d.x != d.wx1) return false;
+    for (int column = d.wx1; column <= d.wx2; ++column) {
+        const pf::PcCell &c = cell(column, d.y);
+        if ((c.character != ' ' && c.character != 0) || (c.attribute & 0x70u) != 0) return false;
+    }
+    return true;
+}
+
 [[noreturn]] void input_ended(const char *awaited) {
     Device &d = dev();
     const std::string message = std::string("the input ended while ") + awaited + " was awaited";
     if (d.input == Input::script) throw InputEnded(message);
-    flush();
-    std::fprintf(stderr, "%s: %s\n", pf::program_name(), message.c_str());
-    std::fflush(stderr);
+    const bool on_terminal =
+        d.output == Output::terminal_screen || d.output == Output::terminal_line;
+    if (on_terminal && pf::stderr_is_terminal()) {
+        // Where the operator looks, but not inside the field or the question that waited: on
+        // a line of its own below, in the normal colours.
+        d.attr = light_grey_on_black;
+        if (!at_start_of_blank_line()) write("\r\n");
+        write_line(std::string(pf::program_name()) + ": " + message);
+    } else {
+        flush();
+        std::fprintf(stderr, "%s: %s\n", pf::program_name(), message.c_str());
+        std::fflush(stderr);
+    }
     pf::end_program(1);
 }
 
@@ -258,6 +281,7 @@ void put_on_line(std::uint8_t c) {
         if (terminal) {
             emit("\n");
             pf::cursor_forward(d.line_column - 1, d.out);
+            d.line.clear();
         } else {
             end_plain_line();
             d.line.assign(static_cast<std::size_t>(d.line_column - 1), ' ');
@@ -268,6 +292,9 @@ void put_on_line(std::uint8_t c) {
             std::string glyph;
             pf::append_utf8(glyph, pf::cp437_glyph(c));
             emit(glyph);
+            const auto at = static_cast<std::size_t>(d.line_column - 1);
+            if (d.line.size() <= at) d.line.resize(at + 1, ' ');
+            d.line[at] = static_cast<char>(c);
         } else {
             const auto at = static_cast<std::size_t>(d.line_column - 1);
             if (d.line.size() <= at) d.line.resize(at + 1, ' ');
@@ -282,9 +309,28 @@ void put_on_line(std::uint8_t c) {
         if (++d.line_column > screen_width) {
             d.line_column = 1;
             if (d.line_row < screen_height) ++d.line_row;
-            if (!terminal) end_plain_line();
+            if (terminal)
+                d.line.clear();
+            else
+                end_plain_line();
         }
     }
+}
+
+// After a stop the shell has written below the line the operator was answering: the line
+// console shows it again on a line of its own, the prompt and what was typed, with the cursor
+// where input goes on.
+void show_line_after_continue() {
+    Device &d = dev();
+    if (d.output != Output::terminal_line || !pf::take_continue_notice()) return;
+    std::string_view shown(d.line);
+    while (!shown.empty() && shown.back() == ' ')
+        shown.remove_suffix(1);
+    emit("\r\n");
+    emit(pf::cp437_to_utf8(shown));
+    emit("\r");
+    pf::cursor_forward(d.line_column - 1, d.out);
+    send_out();
 }
 
 // Finishes the output as the end of the program leaves it.
@@ -304,6 +350,12 @@ void finish_output() {
     }
     case Output::plain_line:
         if (!d.line.empty()) end_plain_line();
+        break;
+    case Output::terminal_line:
+        // The shell's prompt, or whatever comes next, starts a line of its own.
+        if (d.line_column > 1) emit("\r\n");
+        d.line_column = 1;
+        pf::set_line_open(false);
         break;
     case Output::terminal_screen:
         flush();
@@ -412,6 +464,7 @@ std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_re
         // The signal cuts the wait short.
         if (d.output == Output::terminal_screen) flush();
         check_signals();
+        show_line_after_continue();
         const bool sequence_open = d.input == Input::terminal && d.decoder.pending();
         const int timeout = sequence_open ? pf::escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
         const pf::InputByte in = pf::read_input_byte(timeout);
@@ -587,6 +640,28 @@ long scroll_count() {
     return dev().scrolls;
 }
 
+datafiles::Attr attr_at(int column, int row) {
+    const Device &d = dev();
+    const int x = d.wx1 + column - 1, y = d.wy1 + row - 1;
+    if (line_mode() || column < 1 || row < 1 || x > d.wx2 || y > d.wy2) return d.attr;
+    return Attr{cell(x, y).attribute};
+}
+
+void blank_cells(int column, int row, int count, datafiles::Attr attr) {
+    check_signals();
+    Device &d = dev();
+    if (line_mode() || column < 1 || row < 1) return;
+    int x = d.wx1 + column - 1, y = d.wy1 + row - 1;
+    for (; count > 0 && y <= d.wy2; --count) {
+        if (x > d.wx2) {
+            x = d.wx1;
+            if (++y > d.wy2) break;
+        }
+        cell(x++, y) = {' ', attr.byte};
+    }
+    flush();
+}
+
 int window_width() {
     return line_mode() ? screen_width : dev().wx2 - dev().wx1 + 1;
 }
@@ -618,6 +693,7 @@ void set_text_attr(Attr attr) {
 
 void write(std::string_view text) {
     check_signals();
+    show_line_after_continue();
     const bool on_line = line_mode();
     for (char c : text) {
         if (on_line)
@@ -625,6 +701,8 @@ void write(std::string_view text) {
         else
             put_on_screen(static_cast<std::uint8_t>(c));
     }
+    if (dev().output == Output::terminal_line && !dev().to_test)
+        pf::set_line_open(dev().line_column > 1);
     flush();
 }
 

@@ -47,6 +47,12 @@ int window_height();
 // How many times the window has scrolled up since the program started: whoever keeps a place
 // on the screen (the field editor its field) follows it up by the scrolls its own output made.
 long scroll_count();
+// The colour of the cell at window column and row; the current colour outside the window.
+datafiles::Attr attr_at(int column, int row);
+// Blanks `count` cells in `attr` from window column and row on, going on at the first column of
+// the next row past the window's right edge and stopping at the window's end. Neither the
+// cursor nor the window moves.
+void blank_cells(int column, int row, int count, datafiles::Attr attr);
 
 // A text colour above 15 keeps its low four bits and turns blinking on; a background keeps
 // its low three bits.

@@ -206,6 +206,30 @@ struct Edit {
     }
 };
 
+// An entry text longer than the field was shown whole, past the field's end. When the edit
+// keeps less of it, the cells of the tail beyond the field and the kept text are blanked, so the
+// screen shows the value kept; they take the colour of the cell after the tail, the colour the
+// rest of the line has, or the caller's colour when the tail reached the window's edge.
+void blank_stale_tail(int start_x, int start_y, int width, std::size_t shown_length,
+                      std::size_t kept_length, datafiles::Attr caller_attr) {
+    const auto first = static_cast<int>(std::max(static_cast<std::size_t>(width), kept_length)) + 1;
+    const int last = static_cast<int>(shown_length);
+    if (first > last) return;
+    const int columns = window_width();
+    const auto place = [&](int index, int &column, int &row) {
+        const int linear = start_x - 1 + index - 1;
+        column = linear % columns + 1;
+        row = start_y + linear / columns;
+    };
+    int column = 0, row = 0, last_column = 0, last_row = 0, after_column = 0, after_row = 0;
+    place(first, column, row);
+    place(last, last_column, last_row);
+    place(last + 1, after_column, after_row);
+    const datafiles::Attr rest =
+        after_row == last_row ? attr_at(after_column, after_row) : caller_attr;
+    blank_cells(column, row, last - first + 1, rest);
+}
+
 void run_edit(int start_x, int start_y, std::string &text, int width) {
     // No field of that width: the text, the screen and the keys stay as they are.
     if (width < 1 || width > max_width) return;
@@ -241,6 +265,7 @@ void run_edit(int start_x, int start_y, std::string &text, int width) {
     write_following(std::string(static_cast<std::size_t>(width), ' '));
     go_to_xy(start_x, start_y);
     write_following(text);
+    blank_stale_tail(start_x, start_y, width, edit.entry.size(), text.size(), saved_attr);
     go_to_xy(saved_x, saved_y);
     set_text_attr(saved_attr);
     edit_options.edit_restrict_keys = false;

@@ -20,6 +20,8 @@ char restore_sequence[64] = {};
 volatile sig_atomic_t restore_sequence_length = 0;
 volatile sig_atomic_t end_signal = 0;
 volatile sig_atomic_t redraw_requested = 0;
+volatile sig_atomic_t line_open = 0;
+volatile sig_atomic_t continued = 0;
 
 unsigned char input_buffer[512];
 std::size_t input_start = 0;
@@ -56,6 +58,7 @@ void on_end_signal(int signal_number) {
     restore_terminal();
     if (end_signal != 0) {
         // Asked twice: end now.
+        if (line_open != 0) write_all(STDOUT_FILENO, "\r\n", 2);
         std::signal(signal_number, SIG_DFL);
         ::raise(signal_number);
     }
@@ -95,6 +98,11 @@ void on_stop(int) {
 
 void on_redraw(int) {
     redraw_requested = 1;
+}
+
+void on_continue(int) {
+    redraw_requested = 1;
+    continued = 1;
 }
 
 std::terminate_handler previous_terminate = nullptr;
@@ -163,10 +171,15 @@ void install_signal_handlers() {
     ::sigaction(SIGTSTP, &action, nullptr);
     action.sa_handler = on_redraw;
     ::sigaction(SIGWINCH, &action, nullptr);
+    action.sa_handler = on_continue;
     ::sigaction(SIGCONT, &action, nullptr);
     action.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &action, nullptr);
     if (std::get_terminate() != on_terminate) previous_terminate = std::set_terminate(on_terminate);
+}
+
+void set_line_open(bool open) {
+    line_open = open ? 1 : 0;
 }
 
 int pending_end_signal() {
@@ -176,6 +189,12 @@ int pending_end_signal() {
 bool take_redraw_request() {
     if (redraw_requested == 0) return false;
     redraw_requested = 0;
+    return true;
+}
+
+bool take_continue_notice() {
+    if (continued == 0) return false;
+    continued = 0;
     return true;
 }
 

@@ -41,12 +41,20 @@ void restore_terminal();
 // restores the terminal before the program aborts.
 void install_signal_handlers();
 
+// Whether the cursor of a line console stands after text on its line: an end on the spot by a
+// second signal then writes a line end first, so the shell's prompt starts a line of its own.
+void set_line_open(bool open);
+
 // The signal that asked the program to end, or 0.
 int pending_end_signal();
 
 // True once after the terminal was resized or the program continued after a stop: what the
 // terminal shows is then unknown and must be drawn anew.
 bool take_redraw_request();
+
+// True once after the program went on after a stop: a line console shows its current line
+// again, since the shell has written below it meanwhile.
+bool take_continue_notice();
 
 enum class InputStatus { byte, timeout, end, interrupted };
 

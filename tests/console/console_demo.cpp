@@ -1,6 +1,7 @@
 // A small program on the console toolkit for the tests that run it in a real terminal or with
 // pipes: a banner, a section bar, a bullet line, a field edit and a yes/no question. With
-// TORVA_DEMO=line it is a line console asking for one typed line instead.
+// TORVA_DEMO=line it is a line console asking for one typed line instead; with TORVA_DEMO=long
+// it edits a default longer than its field twice.
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +30,23 @@ int main() {
         write_line("Enter Node# You Wish To Use");
         const std::string node = read_line(255);
         write_line("Node: [" + node + "]");
+        return 0;
+    }
+    if (mode != nullptr && std::string(mode) == "long") {
+        // A default longer than its field, cut or kept whole by the edit.
+        start_screen_console();
+        edit_options.edit_normal_fg = 11;
+        edit_options.edit_active_fg = 15;
+        edit_options.edit_active_bg = 1;
+        clear_screen();
+        for (int row = 1; row <= 2; ++row) {
+            write("MENUS pathname: ");
+            std::string path = "C:\\A\\VERY\\DEEP\\HOME\\OF\\THE\\BBS\\MENUS\\";
+            edit_field(path, 20);
+            write_line();
+        }
+        write_line("Done");
+        read_key();
         return 0;
     }
     start_screen_console();

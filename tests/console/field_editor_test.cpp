@@ -145,6 +145,42 @@ TEST_F(FieldEditor, ALongTextRunsPastTheFieldOnTheScreen) {
     EXPECT_EQ(text, std::string(30, 'L'));
 }
 
+// A default longer than the field: the screen afterwards shows exactly the text kept. The row
+// is cyan beyond the prompt, the prompt yellow on black.
+TEST_F(FieldEditor, TheTailOfALongDefaultIsBlankedWhenLessIsKept) {
+    constexpr std::uint8_t caller = 0x0E, rest = 0x30;
+    const std::string seventy_x(70, 'x'), seventy_four(74, 'y');
+    struct Case {
+        const char *name;
+        std::string keys;
+        std::string text;
+        std::string shown;  // from column 7, in the normal colours
+        std::uint8_t blank; // the colour of the blanked tail, up to column 80
+    } cases[] = {
+        {"EnterCutsToTheField", "\r", seventy_x, std::string(60, 'x'), rest},
+        {"TypedKeyReplaces", "D\r", seventy_x, "D" + std::string(59, ' '), rest},
+        {"EscapeKeepsItWhole", "\x1b", seventy_x, seventy_x, rest},
+        {"TailToTheWindowEdge", end + "\r", seventy_four, std::string(60, 'y'), caller},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start_test_console(c.keys);
+        set_text_attr(datafiles::Attr{rest});
+        clear_to_end_of_line();
+        set_text_attr(datafiles::Attr{caller});
+        write("Path: ");
+        std::string text = c.text;
+        edit_field(text, 60);
+        EXPECT_EQ(text.size(), c.shown.find_last_not_of(' ') + 1);
+        EXPECT_TRUE(cells_are(7, 1, c.shown, normal));
+        const int tail_from = 7 + static_cast<int>(c.shown.size());
+        const int rest_from = 7 + static_cast<int>(c.text.size());
+        EXPECT_TRUE(cells_are(tail_from, 1, std::string(rest_from - tail_from, ' '), c.blank));
+        EXPECT_TRUE(cells_are(rest_from, 1, std::string(81 - rest_from, ' '), rest));
+        EXPECT_EQ(trimmed_row(2), "");
+    }
+}
+
 TEST_F(FieldEditor, ALongTextOnTheLastRowScrollsTheFieldUpWithIt) {
     // The default runs past the window's last column and scrolls the window: the typed key
     // must land in the field on the prompt's row, not on the row below it.
@@ -156,9 +192,10 @@ TEST_F(FieldEditor, ALongTextOnTheLastRowScrollsTheFieldUpWithIt) {
     edit_field(text, 60);
     EXPECT_EQ(text, std::string(60, 'D'));
     // Screen row 24 is the prompt's row after the scroll: the field is there, in the normal
-    // colours once the edit is done, and the tail of the long default stays below it.
+    // colours once the edit is done; the tail of the long default below it is blanked in the
+    // colour of the rest of that row, the colour the scroll brought in.
     EXPECT_TRUE(cells_are(17, 24, std::string(60, 'D'), normal));
-    EXPECT_EQ(screen_row(25).substr(0, 3), "DD\\");
+    EXPECT_TRUE(cells_are(1, 25, std::string(8, ' '), screen_cell(8, 25).attr.byte));
     EXPECT_EQ(where_y(), 22); // the cursor back at the prompt's row, which moved up by one
 }
 

@@ -23,7 +23,8 @@ namespace {
 // that waits for it, as a shell does: only such a group can be stopped from the terminal.
 class DemoJob {
 public:
-    DemoJob() {
+    // `mode`: the demo's TORVA_DEMO, none for the screen console.
+    explicit DemoJob(const char *mode = nullptr) : mode_(mode) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         const std::string slave_name = ::ptsname(master_);
@@ -182,7 +183,10 @@ private:
             ::dup2(slave, STDOUT_FILENO);
             ::dup2(slave, STDERR_FILENO);
             ::close(slave);
-            ::unsetenv("TORVA_DEMO");
+            if (mode_ != nullptr)
+                ::setenv("TORVA_DEMO", mode_, 1);
+            else
+                ::unsetenv("TORVA_DEMO");
             ::execl(TORVA_CONSOLE_DEMO, TORVA_CONSOLE_DEMO, static_cast<char *>(nullptr));
             ::_exit(127);
         }
@@ -199,6 +203,7 @@ private:
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
     }
 
+    const char *mode_ = nullptr;
     int master_ = -1;
     int slave_ = -1;
     pid_t shell_ = -1;
@@ -278,6 +283,41 @@ TEST(JobControl, AResizeIsDrawnWhileAKeyIsAwaited) {
     job.type("n");
     EXPECT_TRUE(job.wait_for("No", ignored));
     EXPECT_EQ(job.exit_code(), 1);
+}
+
+// The line console: after a stop and a continue the current line is shown again on a line of
+// its own, the question and what was typed so far, and typing goes on where it was. (The
+// terminal turns the line end into CR CR LF; blanks after the text are not sent again.)
+TEST(JobControl, TheLineConsoleShowsTheCurrentLineAgainAfterAStop) {
+    DemoJob job("line");
+    ASSERT_TRUE(job.started());
+    ASSERT_TRUE(job.wait_for("Continue(Y/N)? ", 0)) << job.shown();
+    job.drain(100);
+
+    // At the question, nothing typed yet.
+    job.type("\x1a");
+    ASSERT_TRUE(job.wait_for_state('T')) << "state " << job.state();
+    std::size_t before = job.shown().size();
+    ASSERT_EQ(::kill(job.program(), SIGCONT), 0);
+    EXPECT_TRUE(job.wait_for("\nContinue(Y/N)?\r\x1b[15C", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for_state('S'));
+
+    job.type("y");
+    ASSERT_TRUE(job.wait_for("Enter Node# You Wish To Use", before)) << job.shown();
+    job.type("7");
+    ASSERT_TRUE(job.wait_for("7", job.shown().find("Enter Node#"))) << job.shown();
+    job.drain(100);
+
+    // In the middle of a typed line.
+    job.type("\x1a");
+    ASSERT_TRUE(job.wait_for_state('T')) << "state " << job.state();
+    before = job.shown().size();
+    ASSERT_EQ(::kill(job.program(), SIGCONT), 0);
+    EXPECT_TRUE(job.wait_for("\n7\r\x1b[1C", before)) << job.shown().substr(before);
+    EXPECT_TRUE(job.wait_for_state('S'));
+    job.type("3\r");
+    EXPECT_TRUE(job.wait_for("Node: [73]", before)) << job.shown().substr(before);
+    EXPECT_EQ(job.exit_code(), 0);
 }
 
 } // namespace

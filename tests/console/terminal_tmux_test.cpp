@@ -102,4 +102,51 @@ TEST(TmuxPane, YesAnswersTheQuestion) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(TmuxPane, ALongDefaultShowsExactlyTheTextKept) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/torva-demo-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    TmuxPane pane("cd " + dir.string() + " && TORVA_DEMO=long " + TORVA_CONSOLE_DEMO +
+                  "; echo EXIT=$?; sleep 60");
+    const std::string whole = "C:\\A\\VERY\\DEEP\\HOME\\OF\\THE\\BBS\\MENUS\\";
+    auto screen = pane.wait_for("MENUS pathname: " + whole, 1);
+    EXPECT_TRUE(coloured(screen, 1, 17, 16 + static_cast<int>(whole.size()), 15, 1));
+    // Enter keeps the first 20 characters, and the screen shows no more than those.
+    pane.keys("Enter");
+    screen = pane.wait_for("MENUS pathname: " + whole, 2);
+    EXPECT_EQ(row_text(screen[0]), "MENUS pathname: " + whole.substr(0, 20));
+    EXPECT_TRUE(coloured(screen, 1, 17, 36, 11, 0));
+    // Beyond the field the row is plain again: no blue cell of the tail is left (the pane
+    // reports a row up to its last cell that is not a plain blank).
+    const int row_end = static_cast<int>(screen[0].size());
+    EXPECT_TRUE(row_end <= 36 || coloured(screen, 1, 37, row_end, 7, 0));
+    // Escape keeps it whole, shown whole.
+    pane.keys("Escape");
+    screen = pane.wait_for("Done", 3);
+    EXPECT_EQ(row_text(screen[1]), "MENUS pathname: " + whole);
+    EXPECT_TRUE(coloured(screen, 2, 17, 16 + static_cast<int>(whole.size()), 11, 0));
+    pane.keys("Enter");
+    pane.wait_for("EXIT=0");
+    std::filesystem::remove_all(dir);
+}
+
+// Piped keys that run out in the middle of a field edit: the message stands below the blue
+// field, in the normal colours, and the field keeps what the keys typed.
+TEST(TmuxPane, InputThatEndsInAFieldIsReportedBelowIt) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/torva-demo-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    TmuxPane pane("cd " + dir.string() + " && printf 1 | " + TORVA_CONSOLE_DEMO +
+                  "; echo EXIT=$?; sleep 60");
+    const std::string message = "torva_console_demo: the input ended while a key was awaited";
+    const auto screen = pane.wait_for("EXIT=1");
+    ASSERT_GE(screen.size(), 9u);
+    EXPECT_EQ(row_text(screen[6]), "GFILES pathname: 1");
+    EXPECT_TRUE(coloured(screen, 7, 18, 57, 15, 1));
+    EXPECT_EQ(row_text(screen[7]), message);
+    EXPECT_TRUE(coloured(screen, 8, 1, static_cast<int>(message.size()), 7, 0));
+    EXPECT_EQ(row_text(screen[8]), "EXIT=1");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
