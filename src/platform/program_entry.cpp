@@ -1,5 +1,6 @@
 #include "platform/program_entry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,28 +10,84 @@
 
 namespace torva::platform {
 
+namespace {
+
+constexpr int usage_error_code = 64; // apart from every DOS error code a failure report gives
+
+// The text in lines of at most `width` characters, broken at blanks; its own line ends count
+// as blanks.
+std::string wrapped(std::string_view original, std::size_t width) {
+    std::string text(original);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::string out, line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (word.empty()) {
+            start = end + 1;
+            continue;
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        start = end + 1;
+    }
+    if (!line.empty()) out += line + "\n";
+    return out;
+}
+
+void print_help(const std::string &name, const ProgramInfo &info) {
+    std::string text = "Usage: " + name + "\n\n" + wrapped(info.summary, 79) + "\n";
+    text += wrapped("Run it in the BBS home directory; it takes no arguments. Drives: "
+                    "TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive; "
+                    "without it, drive C: is the root folder /.",
+                    79);
+    text += "\n";
+    text += wrapped("Exit codes: 0 when it ends normally; 2, 3, 5, 100 or 101 when a file "
+                    "operation failed (the \"Runtime error\" line and the line before it say "
+                    "which); other codes come with a message saying why.",
+                    79);
+    std::fputs(text.c_str(), stdout);
+}
+
+// Help and version text that did not reach its reader is a failure like any other.
+[[noreturn]] void end_after_output(const std::string &name) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write to standard output\n", name.c_str());
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+} // namespace
+
 void start_program(int argc, char **argv, const ProgramInfo &info) {
     const std::string name(info.name);
     if (argc > 1) {
         const std::string argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            std::printf("Usage: %s\n\n%.*s\n\n"
-                        "Run it in the BBS home directory; it takes no arguments.\n"
-                        "Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that "
-                        "drive;\nwithout it, drive C: is the root folder /.\n",
-                        name.c_str(), static_cast<int>(info.summary.size()), info.summary.data());
-            std::exit(0);
+            print_help(name, info);
+            end_after_output(name);
         }
         if (argc == 2 && argument == "--version") {
             std::printf("%s %.*s\n", name.c_str(), static_cast<int>(info.version.size()),
                         info.version.data());
-            std::exit(0);
+            end_after_output(name);
         }
+        // The first argument that is not understood; an option that is, but comes with
+        // more, makes the next one the one to name.
+        const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+        const std::string refused = known ? argv[2] : argument;
         std::fprintf(stderr,
                      "%s: unexpected argument '%s'. %s takes no arguments: it works on the "
                      "current directory, which must be the BBS home directory (see %s --help).\n",
-                     name.c_str(), argument.c_str(), name.c_str(), name.c_str());
-        std::exit(2);
+                     name.c_str(), refused.c_str(), name.c_str(), name.c_str());
+        std::exit(usage_error_code);
     }
     if (!current_directory()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), unmapped_directory_message().c_str());

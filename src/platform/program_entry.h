@@ -12,8 +12,9 @@ struct ProgramInfo {
     std::string_view summary; // one or more lines on what the program does
 };
 
-// Answers --help and --version (exit 0), refuses any other argument (exit 2) and a working
-// directory that lies on no DOS drive (exit 1); returns when the program may run.
+// Answers --help and --version (exit 0; 1 when the text cannot be written), refuses any other
+// argument (exit 64) and a working directory that lies on no DOS drive (exit 1); returns when
+// the program may run.
 void start_program(int argc, char **argv, const ProgramInfo &info);
 
 // The name the program was started under, without its folder, for messages to the operator.

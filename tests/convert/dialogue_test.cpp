@@ -78,6 +78,19 @@ TEST_P(ConfirmConversion, InputEndingWithoutAnAnswerChangesNothing) {
     EXPECT_EQ(snapshot(drive.root()), before);
 }
 
+// The help fits the 80-column console the programs are used on.
+TEST_P(ConfirmConversion, HelpFitsTheConsole) {
+    const ProgramResult result = run_program(GetParam().path, {"--help"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name + "\n", 0), 0u)
+        << result.out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        EXPECT_LE(end - start, 79u) << result.out.substr(start, end - start);
+    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ConfirmConversion, ::testing::ValuesIn(dialogues),
                          [](const auto &program) { return std::string(program.param.name); });
 

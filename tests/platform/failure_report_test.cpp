@@ -71,9 +71,12 @@ TEST(failure_report, WriteTheDiskCannotTake) {
 TEST(program_entry, TakesNoArguments) {
     TempDrive drive;
     const auto refused = run_program(TORVA_FAILURE_PROBE, {"/srv/bbs"});
-    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.exit_code, 64); // never one of the failure report's DOS codes
     EXPECT_NE(refused.err.find("takes no arguments"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");
+    const auto extra = run_program(TORVA_FAILURE_PROBE, {"--help", "extra"});
+    EXPECT_EQ(extra.exit_code, 64);
+    EXPECT_NE(extra.err.find("unexpected argument 'extra'"), std::string::npos) << extra.err;
 
     const auto version = run_program(TORVA_FAILURE_PROBE, {"--version"});
     EXPECT_EQ(version.exit_code, 0);

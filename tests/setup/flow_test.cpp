@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(Choices, StuffDatOfChoice, ::testing::ValuesIn(stuff_ca
 
 class Flow : public SetupHome {};
 
+TEST_F(Flow, HelpFitsTheConsole) {
+    const ProgramResult help = run_program(TORVA_TVSETUP, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
+    EXPECT_TRUE(contains(help.out, "recreates STUFF.DAT alone.")) << help.out;
+}
+
 TEST_F(Flow, BannerAndMenu) {
     run("3");
     EXPECT_EQ(result.exit_code, 0);
