@@ -572,9 +572,13 @@ void clear_screen() {
     check_signals();
     Device &d = dev();
     if (line_mode()) return;
+    // The transcript takes the rows the clear erases as they stood, blank ones between them
+    // included, down to the last that held text.
+    int last_with_text = d.wy2;
+    while (last_with_text >= d.wy1 && !row_has_text(last_with_text, d.wx1, d.wx2))
+        --last_with_text;
     for (int row = d.wy1; row <= d.wy2; ++row) {
-        if (d.output == Output::transcript && row_has_text(row, d.wx1, d.wx2))
-            emit_row(row, d.wx1, d.wx2);
+        if (d.output == Output::transcript && row <= last_with_text) emit_row(row, d.wx1, d.wx2);
         for (int column = d.wx1; column <= d.wx2; ++column)
             cell(column, row) = {' ', d.attr.byte};
     }

@@ -140,10 +140,10 @@ TEST(console_transcript, RowsAsTheyScrollOrAreClearedThenTheScreen) {
     write_line();        // scrolls "two" out
     write("four");
     EXPECT_EQ(test_output(), "Head ─■\none\ntwo\n");
-    clear_screen(); // "three" and "four" are still shown: they go in first
+    clear_screen(); // "three", the empty row and "four" are still shown: they go in first
     write("five");
     end_test_console();
-    EXPECT_EQ(test_output(), "Head ─■\none\ntwo\nthree\nfour\n\nfive\n");
+    EXPECT_EQ(test_output(), "Head ─■\none\ntwo\nthree\n\nfour\n\nfive\n");
 }
 
 TEST(console_line, TextGoesOutAsWrittenInUtf8) {
