@@ -385,6 +385,10 @@ void write_report_line(std::string_view description, std::string_view line) {
     const bool on_terminal =
         d.output == Output::terminal_screen || d.output == Output::terminal_line;
     if (on_terminal && pf::stderr_is_terminal()) {
+        // In the normal colours and on a line of its own, not in a field's colour after a
+        // question.
+        dev().attr = light_grey_on_black;
+        if (!at_start_of_blank_line()) write("\r\n");
         write_line(description);
     } else {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(description.size()), description.data());

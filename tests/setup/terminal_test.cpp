@@ -110,6 +110,31 @@ TEST(TerminalRun, WholeInitializationOnAnEightyByTwentyFiveScreen) {
     EXPECT_EQ(fs::file_size(drive.home() / "DATA" / "USER.LST"), 2 * 893u);
 }
 
+// The failure report on the screen: its two lines in the normal colours, each on a row of its
+// own, not in the colour the question before it left.
+TEST(TerminalRun, FailureReportInTheNormalColours) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
+    TempDrive drive;
+    TempDrive::write(drive.home() / "STUFF.DAT", "read-only installation");
+    fs::permissions(drive.home() / "STUFF.DAT", fs::perms::owner_read);
+    const std::string command = "cd '" + drive.home().string() + "' && TORVA_DRIVE_C='" +
+                                drive.root().string() + "' '" TORVA_TVSETUP "'; sleep 30";
+    TmuxPane pane(command);
+    pane.wait_for("Choice:");
+    pane.keys("2");
+    pane.wait_for("Proceed?");
+    pane.keys("y");
+    const auto rows = pane.wait_for("Runtime error 005");
+    const PaneRow *description = row_with(rows, "cannot replace C:\\BBS\\STUFF.DAT");
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(column_of(*description, "cannot replace"), 1);
+    EXPECT_EQ((*description)[0].fg, 7);
+    EXPECT_EQ((*description)[0].bg, 0);
+    const PaneRow *runtime = row_with(rows, "Runtime error 005");
+    EXPECT_EQ(column_of(*runtime, "Runtime error 005"), 1);
+    EXPECT_EQ((*runtime)[0].fg, 7);
+}
+
 // TVSETUP on a pseudo-terminal of 80x25, every byte it sends kept as sent: the bell, which a
 // transcript and a terminal emulator's screen both drop, is there.
 struct RawRun {
