@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t copy_block = 16384;
 
+// Files that were there to move but stayed where they were.
+int left_behind = 0;
+
 // Whether both names stand for one file: the same DOS name, or two names of one host file
 // (another drive over the same folder, a link). Copying a file onto itself would empty it.
 bool same_file(std::string_view source, std::string_view destination) {
@@ -184,11 +187,16 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     console::say_bullet(line);
     const MoveResult result = move_file(name, destination);
     if (result.done) return;
+    if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"
                                         : "Move failed!!\a");
     // Two files whose names differ only in case: the SysOp learns why the second stays.
     if (result.written_earlier)
         console::say_bullet("(a file of that name was moved there in this run; this one stays)");
+}
+
+int files_left_behind() {
+    return left_behind;
 }
 
 void move_matching(std::string_view mask, std::string_view directory) {

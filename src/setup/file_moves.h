@@ -42,6 +42,10 @@ void copy_file_time(std::string_view source, std::string_view destination);
 // a failed move on a second one with a beep.
 void move_to_dir(std::string_view name, std::string_view directory);
 
+// How many files move_to_dir found but could not move, so that they stayed where they were (a
+// name that names no file is not counted).
+int files_left_behind();
+
 // move_to_dir for every entry of the current directory that matches the mask.
 void move_matching(std::string_view mask, std::string_view directory);
 

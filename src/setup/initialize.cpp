@@ -1,5 +1,8 @@
 #include "setup/initialize.h"
 
+#include <string>
+
+#include "console/console.h"
 #include "console/prompts.h"
 #include "datafiles/board_record.h"
 #include "datafiles/event_record.h"
@@ -19,6 +22,7 @@
 #include "datafiles/verbose_record.h"
 #include "datafiles/voting_topic.h"
 #include "datafiles/zlog_entry.h"
+#include "platform/dos_fs.h"
 #include "setup/directory_tree.h"
 #include "setup/file_moves.h"
 
@@ -91,6 +95,15 @@ void initialize_bbs(PathTable &table) {
 
     console::section_bar("Moving menu files into MENUS directory");
     move_matching("*.MNU", table[menus_entry]);
+
+    // The closing lines speak of success; files that stayed behind are said once more here.
+    if (const int left = files_left_behind(); left > 0) {
+        console::write_line();
+        console::say_bullet(std::to_string(left) + (left == 1 ? " file" : " files") +
+                            " could not be moved and stayed in " +
+                            platform::current_directory().value_or("the home directory") +
+                            " (see \"Move failed\" above).");
+    }
 }
 
 } // namespace torva::setup

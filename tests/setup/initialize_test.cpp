@@ -43,6 +43,8 @@ class Initialize : public SetupHome {};
 TEST_F(Initialize, EmptyHomeGetsEveryDataFileInGfiles) {
     run("1" + accept_all_paths());
     ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    // PROTOCOL.DAT and COMPUTER.TXT are not there to move: no file stayed behind.
+    EXPECT_FALSE(contains(result.out, "could not be moved")) << result.out;
 
     EXPECT_EQ(fs::file_size(home("STUFF.DAT")), 6349u);
     for (const auto &file : gfiles_data_files) {
@@ -330,6 +332,11 @@ TEST_F(Initialize, NamesThatDifferOnlyInCaseLoseNoFile) {
     EXPECT_TRUE(contains(lines[static_cast<std::size_t>(second + 2)],
                          "(a file of that name was moved there in this run; this one stays)"))
         << result.out;
+    // Said once more before the closing lines.
+    const int left = find_line(lines, "1 file could not be moved and stayed in C:\\BBS (see "
+                                      "\"Move failed\" above).");
+    EXPECT_GT(left, second) << result.out;
+    EXPECT_LT(left, find_line(lines, "Torva BBS installed and initialized successfully!"));
 
     // The older copy is replaced by the first move; the second file stays in the home.
     std::vector<std::string> in_afiles;
