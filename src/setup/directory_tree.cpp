@@ -6,6 +6,7 @@
 #include "console/prompts.h"
 #include "platform/dos_fs.h"
 #include "platform/exit_chain.h"
+#include "platform/failure.h"
 
 namespace torva::setup {
 namespace {
@@ -50,11 +51,22 @@ bool path_exists(std::string_view path) {
     return path.find(' ') != std::string_view::npos && !platform::find_entries(path).empty();
 }
 
+// Why a directory could not be made, for the SysOp who has to mend it: the cause and where
+// the name led on the host (or which drive variable is missing).
+void say_cause(std::string_view name, int code) {
+    std::string cause = code != 0 ? platform::describe_dos_error(code) : std::string();
+    const std::string where = platform::host_location(name);
+    if (!cause.empty() && !where.empty()) cause += "; ";
+    console::write_line("(" + cause + where + ")");
+}
+
 bool make_dir(std::string_view path) {
     const std::string name = strip_trailing_backslashes(path);
-    if (platform::make_directory(name) == platform::dos_error::none) return true;
+    const int code = platform::make_directory(name);
+    if (code == platform::dos_error::none) return true;
     console::write_line();
     console::say_bullet("Error creating directory \"" + platform::full_path(name) + "\"\a\a");
+    say_cause(name, code);
     return false;
 }
 
@@ -71,6 +83,7 @@ void create_directory_tree(PathTable &table) {
             if (!path_exists(typed)) {
                 console::write_line();
                 console::say_bullet("Error creating directory \"" + shown + "\"\a\a");
+                say_cause(lookup_name(value, typed), 0);
                 platform::end_program(1);
             }
         } else if (!path_exists(value) && !make_dir(value)) {

@@ -295,7 +295,13 @@ TEST_F(Flow, UnmappedDriveCannotBeMade) {
         run("1" + with_gfiles(typed));
         EXPECT_EQ(result.exit_code, 1) << result.out;
         const std::string shown = typed == "Q:\\" ? "Q:\\" : "Q:\\GFILES";
-        EXPECT_GE(find_line(lines, "Error creating directory \"" + shown + "\""), 0) << result.out;
+        const int error = find_line(lines, "Error creating directory \"" + shown + "\"");
+        ASSERT_GE(error, 0) << result.out;
+        // The cause follows, with the variable that would map the drive.
+        const std::string cause = typed == "Q:\\" ? "(drive Q: is not mapped: TORVA_DRIVE_Q)"
+                                                  : "(path not found; drive Q: is not mapped: "
+                                                    "TORVA_DRIVE_Q)";
+        EXPECT_EQ(lines[static_cast<std::size_t>(error + 1)], cause) << result.out;
         EXPECT_FALSE(fs::exists(home("STUFF.DAT")));
     }
 }
