@@ -86,8 +86,14 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
     const pf::HostName old_file = pf::resolve(old_name);
     if (old_file.error != pf::dos_error::none)
         pf::fail_file_operation("rename", old_name, old_file.error);
-    if (!old_file.exists)
+    if (!old_file.exists) {
+        // Without STATUS.DAT but with STUFF.DAT, the likeliest reason is a run that has
+        // converted this installation already.
+        if (pf::file_exists(new_name))
+            console::write_line(pf::full_path(new_name) + " is there and " +
+                                pf::full_path(old_name) + " is not: converted already?");
         pf::fail_file_operation("rename", old_name, pf::dos_error::file_not_found);
+    }
     if (pf::entry_exists(new_name))
         pf::fail_file_operation("rename " + std::string(old_name) + " to the existing", new_name,
                                 pf::dos_error::access_denied);

@@ -136,6 +136,10 @@ TEST_P(Release12Conversion, SecondRunEndsWithCode2AndChangesNothing) {
     EXPECT_EQ(second.exit_code, 2);
     EXPECT_EQ(runtime_error_of(second).substr(0, 17), "Runtime error 002");
     EXPECT_NE(second.err.find("STATUS.DAT: file not found"), std::string::npos) << second.err;
+    EXPECT_NE(second.out.find("C:\\BBS\\STUFF.DAT is there and C:\\BBS\\STATUS.DAT is not: "
+                              "converted already?\n"),
+              std::string::npos)
+        << second.out;
     EXPECT_EQ(snapshot(drive.root()), before);
 }
 
