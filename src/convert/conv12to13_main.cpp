@@ -14,6 +14,7 @@ int main(int argc, char **argv) {
                              {"Will Convert: Temp Directory", "              USER.LST",
                               "From:", "Torva BBS Ver 1.2"}}))
         torva::platform::end_program(0);
+    if (!confirm_repeated_conversion("CONV1213")) torva::platform::end_program(0);
     check_release_13_steps();
     Backup backup("CONV1213");
     backup.keep_replaced(data_file_name(read_system_record("STUFF.DAT"), "user.lst"));

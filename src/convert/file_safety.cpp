@@ -203,15 +203,21 @@ void convert_records(SourceFile &source, WorkFile &work, std::size_t in_size, st
 
 // ---- Backup ----------------------------------------------------------------------------------
 
-Backup::Backup(std::string_view program) {
-    const std::string parent = "BACKUP";
-    if (!pf::entry_exists(parent)) {
-        if (const int code = pf::make_directory(parent); code != 0)
-            pf::fail_file_operation("make the directory", parent, code);
-    }
+namespace {
+
+const std::string backup_parent = "BACKUP";
+
+std::string backup_folder_name(std::string_view program, int number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%03d", number);
+    return backup_parent + "\\" + std::string(program) + "." + suffix;
+}
+
+// The highest number of the program's backup folders (BACKUP\CONV1213.nnn), 0 when none.
+int highest_backup_number(std::string_view program) {
     int highest = 0;
     const std::string prefix = std::string(program) + ".";
-    for (const pf::DirEntry &entry : pf::find_entries(parent + "\\" + prefix + "*")) {
+    for (const pf::DirEntry &entry : pf::find_entries(backup_parent + "\\" + prefix + "*")) {
         const std::string name = base_name(entry.name);
         if (name.size() != prefix.size() + 3) continue;
         const std::string digits = name.substr(prefix.size());
@@ -220,15 +226,30 @@ Backup::Backup(std::string_view program) {
             continue;
         highest = std::max(highest, std::stoi(digits));
     }
-    for (int number = highest + 1;; ++number) {
+    return highest;
+}
+
+} // namespace
+
+std::optional<std::string> latest_backup(std::string_view program) {
+    const int highest = highest_backup_number(program);
+    if (highest == 0) return std::nullopt;
+    return pf::full_path(backup_folder_name(program, highest));
+}
+
+Backup::Backup(std::string_view program) {
+    const std::string &parent = backup_parent;
+    if (!pf::entry_exists(parent)) {
+        if (const int code = pf::make_directory(parent); code != 0)
+            pf::fail_file_operation("make the directory", parent, code);
+    }
+    for (int number = highest_backup_number(program) + 1;; ++number) {
         if (number > 999) {
             console::write_line("There is no free backup folder number left in " +
                                 pf::full_path(parent) + ": move old backups away first.");
             pf::end_program(pf::dos_error::access_denied);
         }
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%03d", number);
-        const std::string folder = parent + "\\" + prefix + suffix;
+        const std::string folder = backup_folder_name(program, number);
         const int code = pf::make_directory(folder);
         if (code == 0) {
             folder_ = pf::full_path(folder);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,9 @@ private:
     std::string folder_;
     std::vector<std::string> kept_;
 };
+
+// The program's backup folder of the highest number, as a full path, when a run made one.
+std::optional<std::string> latest_backup(std::string_view program);
 
 // The last component of a DOS name, in upper case.
 std::string base_name(std::string_view dos_name);

@@ -45,6 +45,10 @@ bool confirm_conversion(const ProgramTexts &texts) {
     write_line("None Of Your Telegard Files");
     write_line();
     console::write("Continue(Y/N)? ");
+    return read_yes_or_no();
+}
+
+bool read_yes_or_no() {
     for (;;) {
         const std::uint8_t raw = console::read_key();
         if (raw == 0) {
@@ -54,10 +58,21 @@ bool confirm_conversion(const ProgramTexts &texts) {
         }
         const char key = static_cast<char>(std::toupper(raw));
         if (key == 'Y' || key == 'N') {
-            write_line(std::string(1, key));
+            console::write_line(std::string(1, key));
             return key == 'Y';
         }
     }
+}
+
+bool confirm_repeated_conversion(std::string_view program) {
+    const auto earlier = latest_backup(program);
+    if (!earlier) return true;
+    console::write_line();
+    console::write_line("This installation was converted before; its old files are kept in");
+    console::write_line(*earlier + ".");
+    console::write_line("Converting again changes the user records once more.");
+    console::write("Convert again(Y/N)? ");
+    return read_yes_or_no();
 }
 
 df::SystemConfig read_system_record(std::string_view name) {

@@ -62,7 +62,9 @@ public:
         users = random.bytes(4 * 893 + 11);
         TempDrive::write(gfiles / "user.lst", users);
     }
-    ProgramResult run() { return run_program(TORVA_CONV12TO13, {}, "Y"); }
+    ProgramResult run(const std::string &keys = "Y") {
+        return run_program(TORVA_CONV12TO13, {}, keys);
+    }
 
     TempDrive drive;
     fs::path gfiles = drive.home() / "GFILES";
@@ -108,8 +110,19 @@ TEST_F(Release13Conversion, NamedValuesMoveAsTheReleaseSays) {
     for (std::size_t i : {741u, 742u, 747u, 748u, 753u, 754u})
         EXPECT_EQ(once[i], record[i]) << i;
 
-    // A second run exchanges the names and words back and rotates the numbers once more.
-    ASSERT_EQ(run().exit_code, 0);
+    // A second run asks first, since the backup shows the first; "N" changes nothing.
+    const Snapshot converted = snapshot(drive.root());
+    const ProgramResult declined = run("YN");
+    EXPECT_EQ(declined.exit_code, 0);
+    EXPECT_NE(declined.out.find("This installation was converted before; its old files are kept "
+                                "in\nC:\\BBS\\BACKUP\\CONV1213.001.\nConverting again changes "
+                                "the user records once more.\nConvert again(Y/N)? N\n"),
+              std::string::npos)
+        << declined.out;
+    EXPECT_EQ(snapshot(drive.root()), converted);
+
+    // Told to go on, it exchanges the names and words back and rotates the numbers once more.
+    ASSERT_EQ(run("YY").exit_code, 0);
     const Bytes twice = file_bytes(gfiles, "user.lst");
     EXPECT_EQ(twice.substr(0, 74), record.substr(0, 74));
     EXPECT_EQ(twice.substr(755, 4), record.substr(755, 4));
@@ -194,7 +207,7 @@ TEST_F(Release13Conversion, BackupFolderThatCannotBeMadeStopsBeforeAnyChange) {
         fs::remove_all(drive.home() / "BACKUP");
         c.arrange(drive.home());
         const Snapshot before = snapshot(drive.root());
-        const ProgramResult result = run();
+        const ProgramResult result = run("YY"); // the second answers "Convert again"
         EXPECT_EQ(result.exit_code, c.code);
         EXPECT_NE((result.out + result.err).find(c.report), std::string::npos)
             << result.out << result.err;
