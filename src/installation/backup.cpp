@@ -79,7 +79,7 @@ Failure copy_file(const std::string &from, const std::string &to) {
     pf::FileHandle in, out;
     if (const int code = pf::open_file(from, pf::OpenMode::read_only, in); code != 0)
         return {code, "open", from};
-    if (const int code = pf::create_file(to, out); code != 0) return {code, "create", to};
+    if (const int code = pf::create_copy_file(to, from, out); code != 0) return {code, "create", to};
     std::vector<char> block(block_bytes);
     for (;;) {
         end_if_signalled();

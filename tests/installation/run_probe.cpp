@@ -38,7 +38,7 @@ void rewrite(const std::string &name, const std::string &work) {
     pf::FileHandle source;
     check(pf::open_file(name, pf::OpenMode::read_only, source), "open", name);
     pf::FileHandle out;
-    check(pf::create_work_file(work, out), "create", work);
+    check(pf::create_work_file(work, name, out), "create", work);
     std::vector<unsigned char> block(4096);
     for (;;) {
         in::end_if_signalled();
