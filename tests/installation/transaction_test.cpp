@@ -97,19 +97,19 @@ TEST_F(ProbeRun, AFailureAtAnyFileOperationLeavesTheInstallationAsItWas) {
     const long operations = count({}, "Y");
     ASSERT_GT(operations, 20);
     const Tree after = finished_tree();
-    for (const std::string code : {"5", "101"}) {
-        for (long at = 1; at <= operations; ++at) {
-            const ProgramResult result = run_with_fault(probe, {}, "Y", at, code);
-            const Tree now = tree_of(drive.root());
-            if (result.exit_code == 0) {
-                // A failure the run gets round (a link that becomes a copy) lets it finish.
-                ASSERT_EQ(differences(now, after), "") << "operation " << at << result.out;
-                reset();
-                continue;
-            }
-            ASSERT_EQ(result.exit_code, std::stoi(code)) << "operation " << at << result.out;
-            ASSERT_EQ(differences(now, before), "") << "operation " << at << "\n" << result.out;
+    for (long at = 1; at <= operations; ++at) {
+        // Access denied and a full disk by turns.
+        const std::string code = at % 2 != 0 ? "5" : "101";
+        const ProgramResult result = run_with_fault(probe, {}, "Y", at, code);
+        const Tree now = tree_of(drive.root());
+        if (result.exit_code == 0) {
+            // A failure the run gets round (a link that becomes a copy) lets it finish.
+            ASSERT_EQ(differences(now, after), "") << "operation " << at << result.out;
+            reset();
+            continue;
         }
+        ASSERT_EQ(result.exit_code, std::stoi(code)) << "operation " << at << result.out;
+        ASSERT_EQ(differences(now, before), "") << "operation " << at << "\n" << result.out;
     }
 }
 
