@@ -42,7 +42,9 @@ std::string wrapped(std::string_view original, std::size_t width) {
 }
 
 void print_help(const std::string &name, const ProgramInfo &info) {
-    std::string text = "Usage: " + name + "\n\n" + wrapped(info.summary, 79) + "\n";
+    std::string text = "Usage: " + name + (info.undo.empty() ? "" : " [--undo]") + "\n\n" +
+                       wrapped(info.summary, 79) + "\n";
+    if (!info.undo.empty()) text += wrapped("--undo " + std::string(info.undo), 79) + "\n";
     text += wrapped("Run it in the BBS home directory; it takes no arguments. Drives: "
                     "TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive; "
                     "without it, drive C: is the root folder /.",
@@ -66,9 +68,10 @@ void print_help(const std::string &name, const ProgramInfo &info) {
 
 } // namespace
 
-void start_program(int argc, char **argv, const ProgramInfo &info) {
+bool start_program(int argc, char **argv, const ProgramInfo &info) {
     const std::string name(info.name);
-    if (argc > 1) {
+    const bool undo = argc == 2 && !info.undo.empty() && std::string_view(argv[1]) == "--undo";
+    if (argc > 1 && !undo) {
         const std::string argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
             print_help(name, info);
@@ -81,18 +84,21 @@ void start_program(int argc, char **argv, const ProgramInfo &info) {
         }
         // The first argument that is not understood; an option that is, but comes with
         // more, makes the next one the one to name.
-        const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+        const bool known = argument == "--help" || argument == "-h" || argument == "--version" ||
+                           (argument == "--undo" && !info.undo.empty());
         const std::string refused = known ? argv[2] : argument;
         std::fprintf(stderr,
-                     "%s: unexpected argument '%s'. %s takes no arguments: it works on the "
+                     "%s: unexpected argument '%s'. %s takes no arguments%s: it works on the "
                      "current directory, which must be the BBS home directory (see %s --help).\n",
-                     name.c_str(), refused.c_str(), name.c_str(), name.c_str());
+                     name.c_str(), refused.c_str(), name.c_str(),
+                     info.undo.empty() ? "" : " but --undo", name.c_str());
         std::exit(usage_error_code);
     }
     if (!current_directory()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), unmapped_directory_message().c_str());
         std::exit(1);
     }
+    return undo;
 }
 
 const char *program_name() {

@@ -2,10 +2,16 @@
 // fail or are killed at a chosen file operation (platform/fault_points.h).
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fcntl.h>
+#include <thread>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/run_program.h"
@@ -71,6 +77,54 @@ inline ProgramResult run_after_kill(const std::string &program, long at = 0,
     const ProgramResult look = run_program(program, {}, "N");
     if (look.out.find("Roll back(Y/N)? ") == std::string::npos) return look;
     return run_with_fault(program, {}, "YN", at, code);
+}
+
+// A run that is sent `signal` once its output shows `after` and `delay` has passed: its exit
+// code and how long it took to end after the signal.
+struct SignalledRun {
+    int exit_code = -1;
+    std::chrono::milliseconds latency{0};
+    bool signalled = false;
+};
+inline SignalledRun run_and_signal(const std::string &program, const std::string &input,
+                                   const std::string &after, std::chrono::microseconds delay,
+                                   int signal) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("torva-signal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TempDrive::write(dir / "in", input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen((dir / "in").c_str(), "rb", stdin);
+        std::freopen((dir / "out").c_str(), "wb", stdout);
+        std::freopen((dir / "err").c_str(), "wb", stderr);
+        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    SignalledRun run;
+    int status = 0;
+    using clock = std::chrono::steady_clock;
+    const auto give_up = clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    while (!ended && clock::now() < give_up &&
+           TempDrive::read(dir / "out").find(after) == std::string::npos) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!ended) {
+        std::this_thread::sleep_for(delay);
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        const auto sent = clock::now();
+        ::kill(pid, signal);
+        run.signalled = true;
+        ::waitpid(pid, &status, 0);
+        run.latency = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - sent);
+    }
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::filesystem::remove_all(dir);
+    return run;
 }
 
 // The number of file operations of a run that nothing stops.

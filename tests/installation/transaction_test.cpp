@@ -3,6 +3,8 @@
 // undo of a finished run and the room check.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fault_walk.h"
 #include "installation/journal.h"
 #include "installation/transaction.h"
@@ -180,6 +182,58 @@ TEST_F(ProbeRun, AnUndoCutShortIsFinishedByTheNextRun) {
         << next.out;
     EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
     EXPECT_FALSE(in::latest_backup("PROBE"));
+}
+
+// Ctrl+C or SIGTERM while a long file is rewritten: the run ends within a fraction of a second
+// with 128 + the signal, everything put back; or, after its end, finished.
+TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) {
+    TempDrive drive;
+    write_installation(drive.home());
+    TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
+    const Tree before = tree_of(drive.root());
+    std::mt19937 random(10);
+    int interrupted = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
+        const auto delay = std::chrono::microseconds(random() % 150000);
+        const SignalledRun run = run_and_signal(probe, "Y", "Keeping", delay, signal);
+        const Tree now = tree_of(drive.root());
+        if (run.exit_code == 0) {
+            EXPECT_EQ(without_backups(now).size(), before.size());
+            for (const auto &entry : fs::directory_iterator(drive.home()))
+                fs::remove_all(entry.path());
+            write_installation(drive.home());
+            TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
+            continue;
+        }
+        ++interrupted;
+        EXPECT_EQ(run.exit_code, 128 + signal);
+        EXPECT_LT(run.latency.count(), 1000) << "signal " << signal;
+        ASSERT_EQ(differences(now, before), "") << "trial " << trial;
+    }
+    EXPECT_GT(interrupted, 2);
+}
+
+// A small disk of its own (tmpfs, so root only): a run that cannot have the room it needs is
+// refused before its backup, saying how much it needs and how much there is.
+TEST(ProbeRoom, ARunWithoutTheRoomItNeedsChangesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    TempDrive drive;
+    const fs::path disk = drive.home();
+    if (::system(("mount -t tmpfs -o size=1m tmpfs " + disk.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs to mount";
+    fs::current_path(disk);
+    write_installation(disk);
+    TempDrive::write(disk / "GFILES" / "USER.LST", std::string(600 << 10, 'U'));
+    const Tree before = tree_of(drive.root());
+    const ProgramResult run = run_program(probe, {}, "Y");
+    const Tree after = tree_of(drive.root());
+    fs::current_path(drive.root());
+    ::system(("umount " + disk.string()).c_str());
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_NE(run.out.find("This run needs "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" bytes free on C:; there are "), std::string::npos) << run.out;
+    EXPECT_EQ(differences(after, before), "");
 }
 
 } // namespace
