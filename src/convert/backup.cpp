@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "datafiles/record_file.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -18,15 +19,10 @@ namespace {
 // Copies move in blocks of this size.
 constexpr std::size_t block_bytes = 256 * 1024;
 
-std::size_t last_separator_end(std::string_view name) {
-    const auto pos = name.find_last_of("\\/:");
-    return pos == std::string_view::npos ? 0 : pos + 1;
-}
-
 void copy_file(std::string_view from, std::string_view to) {
     auto source = datafiles::RecordStream::open(from, 1, pf::OpenMode::read_only);
     pf::FileHandle out;
-    if (const int code = pf::create_file(to, out); code != 0)
+    if (const int code = pf::create_copy_file(to, from, out); code != 0)
         pf::fail_file_operation("create", to, code);
     std::vector<std::uint8_t> buffer(block_bytes);
     for (;;) {
@@ -45,10 +41,7 @@ void copy_file(std::string_view from, std::string_view to) {
 } // namespace
 
 std::string base_name(std::string_view dos_name) {
-    std::string base(dos_name.substr(last_separator_end(dos_name)));
-    for (char &c : base)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return base;
+    return pf::ascii_upper(pf::last_component(dos_name));
 }
 
 // ---- Backup ----------------------------------------------------------------------------------

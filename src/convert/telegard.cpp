@@ -1,6 +1,6 @@
 #include "convert/telegard.h"
 
-#include <cctype>
+#include <algorithm>
 
 #include "console/console.h"
 #include "convert/frame.h"
@@ -8,6 +8,7 @@
 #include "datafiles/file_replacement.h"
 #include "datafiles/record_conversion.h"
 #include "datafiles/user_record.h"
+#include "platform/dos_names.h"
 #include "platform/failure.h"
 
 namespace torva::convert {
@@ -57,13 +58,7 @@ void prepare_user_record(df::UserRecord &user) {
 
 bool valid_node_text(std::string_view text) {
     if (text.size() > 3) return false; // "MODEM" leaves three characters of the eight
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 128 || std::isalnum(u)) continue;
-        if (std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos) continue;
-        return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), platform::is_dos_name_character);
 }
 
 void check_telegard_steps() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -45,8 +46,7 @@ void forget_work_file(const std::string &name) {
 } // namespace
 
 std::string work_file_name(std::string_view name) {
-    const std::size_t separator = name.find_last_of("\\/:");
-    const std::size_t base_start = separator == std::string_view::npos ? 0 : separator + 1;
+    const std::size_t base_start = pf::last_component_start(name);
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot < base_start) dot = name.size();
     return std::string(name.substr(0, dot)) + ".$$$";
@@ -63,11 +63,12 @@ void check_replaceable(std::string_view target) {
     check_replaceable(target, work_file_name(target));
 }
 
-FileReplacement::FileReplacement(std::string target, std::string work, Report report)
+FileReplacement::FileReplacement(std::string target, std::string work, Report report,
+                                 pf::NewFileAccess access)
     : target_(std::move(target)), work_(std::move(work)), report_(report) {
     install_cleanup();
     pending_work_files().push_back(work_);
-    if (const int code = pf::create_work_file(work_, file_); code != 0) {
+    if (const int code = pf::create_work_file(work_, target_, file_, access); code != 0) {
         forget_work_file(work_);
         fail("create", code);
     }

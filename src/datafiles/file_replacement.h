@@ -33,7 +33,10 @@ public:
     // installation knows, or the work file, which the conversions name.
     enum class Report { data_file, work_file };
 
-    FileReplacement(std::string target, std::string work, Report report);
+    // The work file takes the data file's mode, owner and group, or `access` when there is no
+    // data file yet.
+    FileReplacement(std::string target, std::string work, Report report,
+                    platform::NewFileAccess access = platform::NewFileAccess::everyone);
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
     ~FileReplacement();

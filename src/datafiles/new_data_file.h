@@ -13,9 +13,12 @@ namespace torva::datafiles {
 
 template <typename Record> class NewDataFile {
 public:
-    // Creates the work file (in the place of a leftover one).
-    explicit NewDataFile(std::string_view name)
-        : file_(std::string(name), work_file_name(name), FileReplacement::Report::data_file) {}
+    // Creates the work file (in the place of a leftover one). A new file holding passwords is
+    // made for `owner_and_group` only.
+    explicit NewDataFile(std::string_view name,
+                         platform::NewFileAccess access = platform::NewFileAccess::everyone)
+        : file_(std::string(name), work_file_name(name), FileReplacement::Report::data_file,
+                access) {}
 
     // Writes the next record: record 0 first, the others in order.
     void write(const Record &r) { file_.write_record(r); }

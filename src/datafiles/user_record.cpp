@@ -61,7 +61,7 @@ void write_user_list() {
     const std::string first_date = platform::date_text_now();
     const std::string second_date = platform::date_text_now();
     const UserRecord sysop = new_sysop_record(first_date, second_date);
-    NewDataFile<UserRecord> file("user.lst");
+    NewDataFile<UserRecord> file("user.lst", platform::NewFileAccess::owner_and_group);
     file.write(sysop);
     file.write(sysop);
     file.commit();
