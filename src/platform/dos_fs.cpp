@@ -1,5 +1,7 @@
 #include "platform/dos_fs.h"
 
+#include "platform/fault_points.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -409,6 +411,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
 } // namespace
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
@@ -432,6 +435,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
 }
 
 int create_file(std::string_view name, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) {
@@ -457,6 +461,7 @@ int create_file(std::string_view name, FileHandle &out) {
 
 int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
                      NewFileAccess access) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
     const HostName where = resolve(work_name);
     Place place;
@@ -473,6 +478,7 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
 }
 
 int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
@@ -486,6 +492,7 @@ int create_copy_file(std::string_view name, std::string_view model_name, FileHan
 }
 
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     got = 0;
     auto *bytes = static_cast<unsigned char *>(buffer);
     while (got < count) {
@@ -501,6 +508,7 @@ int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &go
 }
 
 int write_file(FileHandle &file, const void *buffer, std::size_t count) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const auto *bytes = static_cast<const unsigned char *>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -516,11 +524,13 @@ int write_file(FileHandle &file, const void *buffer, std::size_t count) {
 }
 
 int seek_file(FileHandle &file, std::uint64_t byte_position) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (::lseek(file.fd(), static_cast<off_t>(byte_position), SEEK_SET) < 0) return errno_code();
     return dos_error::none;
 }
 
 int file_size(FileHandle &file, std::uint64_t &size) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     struct stat st;
     if (::fstat(file.fd(), &st) != 0) return errno_code();
     size = static_cast<std::uint64_t>(st.st_size);
@@ -528,12 +538,14 @@ int file_size(FileHandle &file, std::uint64_t &size) {
 }
 
 int sync_file(FileHandle &file) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (::fsync(file.fd()) != 0)
         return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
     return dos_error::none;
 }
 
 int close_file(FileHandle &file) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const int fd = file.release();
     if (fd >= 0 && ::close(fd) != 0)
         return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dos_error::disk_write_failed
@@ -554,6 +566,7 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(old_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -698,6 +711,7 @@ int check_create_work_file(std::string_view name) {
 }
 
 int replace_file(std::string_view work_name, std::string_view target_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -732,6 +746,7 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(existing_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -750,6 +765,7 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
 }
 
 int delete_file(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
@@ -766,6 +782,7 @@ int delete_file(std::string_view name) {
 // ---- Directories ---------------------------------------------------------------------------
 
 int make_directory(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
@@ -780,6 +797,7 @@ int make_directory(std::string_view name) {
 }
 
 int remove_directory(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
@@ -898,6 +916,7 @@ int get_file_time(std::string_view name, FileTime &time) {
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
