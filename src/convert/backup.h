@@ -1,48 +1,37 @@
-// The backup folder of each conversion run, which keeps the old version of every file the run
-// changes.
+// The backup of a conversion run: the files and directories the run may change are named
+// first, then begin() keeps them in the run's backup folder (BACKUP\TGCONV.001, ...) with its
+// journal and, from then on, any end of the program before report_success() puts the
+// installation back as it was.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/dos_fs.h"
+#include "installation/backup.h"
 
 namespace torva::convert {
 
-// The backup folder of this run: a new numbered folder under the home directory
-// ("BACKUP\TGCONV.001", then .002 ...) holding the version before the run of every file the run
-// changes, renames or replaces, under its own name.
 class Backup {
 public:
-    // Makes the folder and names it on the console. `program` is a DOS base name ("TGCONV").
+    // `program` is the DOS base name of the backup folders ("TGCONV").
     explicit Backup(std::string_view program);
 
-    // A file that the run replaces whole: a hard link keeps the old version at no cost (a copy
-    // where the file system allows no link). A file kept already is not kept again.
-    void keep_replaced(std::string_view dos_name);
+    // A file that the run replaces whole through its work file (NAME.$$$, or `work_name`).
+    void keep_replaced(std::string_view dos_name, std::string_view work_name = {});
     // A file that the run only renames: it goes on living under its new name, and the BBS
     // changes it in place later, so only a copy keeps the old version.
     void keep_renamed(std::string_view dos_name);
+    // A file that the run creates (or replaces, when it is there already).
+    void keep_created(std::string_view dos_name) { keep_replaced(dos_name); }
+    // A directory that the run makes or removes.
+    void keep_directory(std::string_view dos_name);
 
-    const std::string &folder() const { return folder_; }
-
-    // The last lines of a run that converted everything: done, and where the old files are.
+    // Checks the room, keeps the files and names the folder: before the first change.
+    void begin();
+    // The run converted everything: that is on the disk, and the last lines say so.
     void report_success() const;
 
 private:
-    void keep(std::string_view dos_name, bool may_link);
-    std::string folder_;
-    std::vector<std::string> kept_;
+    installation::RunPlan plan_;
 };
-
-// The program's backup folder of the highest number, as a full path, when a run made one.
-std::optional<std::string> latest_backup(std::string_view program);
-
-// The last component of a DOS name, in upper case.
-std::string base_name(std::string_view dos_name);
 
 } // namespace torva::convert

@@ -4,7 +4,7 @@
 
 int main(int argc, char **argv) {
     using namespace torva::convert;
-    start_conversion_program(argc, argv, "conv10to12", "1.2",
+    start_conversion_program(argc, argv, "conv10to12", "CONV1012", "1.2",
                              "Converts the data files of a Torva BBS release 1 installation, in "
                              "place, to release 1.2.");
     if (!confirm_conversion({banner_12, {"Will Convert From:", "Torva BBS Ver 1"}}))

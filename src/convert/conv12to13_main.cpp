@@ -7,7 +7,7 @@
 
 int main(int argc, char **argv) {
     using namespace torva::convert;
-    start_conversion_program(argc, argv, "conv12to13", "1.3",
+    start_conversion_program(argc, argv, "conv12to13", "CONV1213", "1.3",
                              "Converts a Torva BBS release 1.2 installation to release 1.3: the "
                              "per-node TEMP directories and the user records.");
     if (!confirm_conversion({banner_13,
@@ -17,7 +17,8 @@ int main(int argc, char **argv) {
     if (!confirm_repeated_conversion("CONV1213")) torva::platform::end_program(0);
     check_release_13_steps();
     Backup backup("CONV1213");
-    backup.keep_replaced(data_file_name(read_system_record("STUFF.DAT"), "user.lst"));
+    keep_release_13_files(backup);
+    backup.begin();
 
     rebuild_temp_directories();
     reorder_user_fields();

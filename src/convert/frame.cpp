@@ -13,6 +13,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
 #include "datafiles/user_record.h"
+#include "installation/transaction.h"
 #include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
@@ -64,7 +65,7 @@ bool read_yes_or_no() {
 }
 
 bool confirm_repeated_conversion(std::string_view program) {
-    const auto earlier = latest_backup(program);
+    const auto earlier = installation::latest_backup(program);
     if (!earlier) return true;
     console::write_line();
     console::write_line("This installation was converted before; its old files are kept in");
@@ -140,6 +141,7 @@ void check_release_12_steps(const df::SystemConfig &system,
 
 void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {
     backup.keep_renamed("STATUS.DAT");
+    backup.keep_created("STUFF.DAT");
     backup.keep_replaced(data_file_name(system, "STRING.DAT"));
     backup.keep_replaced(data_file_name(system, "POLIST.DAT"));
     backup.keep_replaced(data_file_name(system, "user.lst"));
@@ -223,6 +225,7 @@ void run_release_12_conversion(std::string_view backup_name,
     check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);
     keep_release_12_files(backup, system);
+    backup.begin();
     rename_system_file();
     patch_string_table(patches);
     convert_protocol_list();
@@ -231,9 +234,19 @@ void run_release_12_conversion(std::string_view backup_name,
 }
 
 void start_conversion_program(int argc, char **argv, std::string_view name,
-                              std::string_view version, std::string_view summary) {
-    pf::start_program(argc, argv, {name, version, summary});
+                              std::string_view backup_name, std::string_view version,
+                              std::string_view summary) {
+    const std::string undo = "puts the installation back as it was before the newest finished "
+                             "run of " + std::string(name) + " in this home directory (after a "
+                             "question naming its backup folder, BACKUP\\" +
+                             std::string(backup_name) + ".nnn) and marks that folder undone.";
+    const bool undo_asked = pf::start_program(argc, argv, {name, version, summary, undo});
     console::start_line_console();
+    // A run cut short is put back, or left as it is, before anything else.
+    installation::offer_rollback(read_yes_or_no);
+    if (undo_asked)
+        pf::end_program(installation::undo_latest_run(std::string(name), backup_name,
+                                                      read_yes_or_no));
 }
 
 } // namespace torva::convert

@@ -108,8 +108,10 @@ void stamp_user_record(datafiles::UserRecord &user);
 void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches);
 
-// Runs the program entry: start-up, console, confirmation.
+// Runs the program entry: start-up, console, the roll-back of a run cut short, and --undo,
+// which ends the program. `backup_name` is the DOS base name of its backup folders.
 void start_conversion_program(int argc, char **argv, std::string_view name,
-                              std::string_view version, std::string_view summary);
+                              std::string_view backup_name, std::string_view version,
+                              std::string_view summary);
 
 } // namespace torva::convert

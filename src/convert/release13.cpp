@@ -78,6 +78,23 @@ void check_release_13_steps() {
     }
 }
 
+void keep_release_13_files(Backup &backup) {
+    const df::SystemConfig system = read_system_record("STUFF.DAT");
+    const std::string temp = system.temp_path.str();
+    backup.keep_replaced(data_file_name(system, "user.lst"));
+    // Every directory the rebuild may remove or make, as it names them.
+    for (char n : {'1', '2', '3', '4'})
+        backup.keep_directory(temp + n);
+    for_each_node(data_file_name(system, "nodes.dat"), [&](char x) {
+        if (!valid_node_character(x)) return;
+        backup.keep_directory(temp + x);
+        for (char n : {'1', '2', '3', '4'}) {
+            backup.keep_directory(temp + n + "\\" + x);
+            backup.keep_directory(temp + x + "\\" + n);
+        }
+    });
+}
+
 void rebuild_temp_directories() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
     const std::string temp = system.temp_path.str();

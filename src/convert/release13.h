@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "convert/backup.h"
 #include "datafiles/user_record.h"
 
 namespace torva::convert {
@@ -24,6 +25,9 @@ void reorder_user_record(datafiles::UserRecord &user);
 // Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record
 // that its work file can replace.
 void check_release_13_steps();
+
+// The user file and every directory under TEMP that the rebuild may remove or make.
+void keep_release_13_files(Backup &backup);
 
 void rebuild_temp_directories();
 void reorder_user_fields();

@@ -84,12 +84,12 @@ void check_modem_file(std::string_view node) {
 void keep_telegard_files(Backup &backup, std::string_view node) {
     const df::SystemConfig system = status_dat_gfiles();
     backup.keep_replaced("STATUS.DAT");
-    backup.keep_replaced(data_file_name(system, "EVENTS.DAT"));
+    backup.keep_created("STUFF.DAT");
+    backup.keep_replaced(data_file_name(system, "EVENTS.DAT"), data_file_name(system, "EVENTS.TMP"));
     backup.keep_replaced(data_file_name(system, "STRING.DAT"));
     backup.keep_replaced(data_file_name(system, "POLIST.DAT"));
     backup.keep_replaced(data_file_name(system, "USER.LST"));
-    const std::string modem_name = data_file_name(system, "MODEM" + std::string(node) + ".DAT");
-    if (pf::file_exists(modem_name)) backup.keep_replaced(modem_name);
+    backup.keep_created(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
 }
 
 void convert_status_dat() {

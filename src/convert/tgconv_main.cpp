@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv) {
     using namespace torva::convert;
-    start_conversion_program(argc, argv, "tgconv", "1.2",
+    start_conversion_program(argc, argv, "tgconv", "TGCONV", "1.2",
                              "Converts the data files of a Telegard BBS 2.5i or 2.5k installation, "
                              "in place, to Torva BBS release 1.2.");
     if (!confirm_conversion(
@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
     check_modem_file(node);
     Backup backup("TGCONV");
     keep_telegard_files(backup, node);
+    backup.begin();
 
     convert_status_dat();
     convert_modem_dat(node);

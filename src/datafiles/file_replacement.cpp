@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "platform/durable.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -87,6 +88,7 @@ void FileReplacement::fail(std::string_view operation, int code) const {
 }
 
 void FileReplacement::flush() {
+    pf::end_if_signalled();
     if (buffer_.empty()) return;
     if (const int code = pf::write_file(file_, buffer_.data(), buffer_.size()); code != 0)
         fail("write", code);
@@ -114,6 +116,7 @@ void FileReplacement::copy_rest(RecordStream &source) {
     flush();
     std::vector<std::uint8_t> block(block_bytes);
     for (;;) {
+        pf::end_if_signalled();
         const std::size_t got = source.read_bytes(block.data(), block.size());
         if (got == 0) break;
         if (const int code = pf::write_file(file_, block.data(), got); code != 0)
@@ -127,6 +130,8 @@ void FileReplacement::commit() {
     if (const int code = pf::close_file(file_); code != 0) fail("close", code);
     if (const int code = pf::replace_file(work_, target_); code != 0)
         fail(report_ == Report::data_file ? "replace" : "rename", code);
+    // The new name is on the disk only once its directory is.
+    if (const int code = pf::sync_parent_directory(target_); code != 0) fail("write", code);
     committed_ = true;
     forget_work_file(work_);
 }

@@ -14,6 +14,7 @@
 #include "datafiles/field_types.h"
 #include "datafiles/file_replacement.h"
 #include "datafiles/record_file.h"
+#include "platform/exit_chain.h"
 #include "platform/failure.h"
 
 namespace torva::datafiles {
@@ -42,6 +43,7 @@ void convert_records(RecordFile<In> &source, FileReplacement &work, Change chang
     std::vector<In> in(per_block);
     std::vector<Out> out(per_block);
     for (std::uint64_t done = 0; done < count;) {
+        platform::end_if_signalled();
         const auto records =
             static_cast<std::size_t>(std::min<std::uint64_t>(per_block, count - done));
         if (source.stream().read_bytes(in.data(), records * sizeof(In)) != records * sizeof(In))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/durable.h"
 #include "platform/failure.h"
 
 namespace torva::datafiles {
@@ -179,6 +180,9 @@ void RecordStream::close() {
 
 void rename_file(std::string_view old_name, std::string_view new_name) {
     if (const int code = pf::rename_file(old_name, new_name); code != 0)
+        pf::fail_file_operation("rename", old_name, code);
+    // The new name is on the disk only once its directory is.
+    if (const int code = pf::sync_parent_directory(new_name); code != 0)
         pf::fail_file_operation("rename", old_name, code);
 }
 

@@ -7,6 +7,7 @@
 
 #include "datafiles/new_data_file.h"
 #include "installation/transaction.h"
+#include "platform/exit_chain.h"
 #include "platform/dos_fs.h"
 #include "platform/durable.h"
 #include "platform/failure.h"
@@ -82,7 +83,7 @@ Failure copy_file(const std::string &from, const std::string &to) {
     if (const int code = pf::create_copy_file(to, from, out); code != 0) return {code, "create", to};
     std::vector<char> block(block_bytes);
     for (;;) {
-        end_if_signalled();
+        pf::end_if_signalled();
         std::size_t got = 0;
         if (const int code = pf::read_file(in, block.data(), block.size(), got); code != 0)
             return {code, "read", from};
@@ -107,7 +108,7 @@ Failure compare_files(const std::string &original, const std::string &copy) {
         return {code, "open", copy};
     std::vector<char> block_a(block_bytes), block_b(block_bytes);
     for (;;) {
-        end_if_signalled();
+        pf::end_if_signalled();
         std::size_t got_a = 0, got_b = 0;
         if (const int code = pf::read_file(a, block_a.data(), block_a.size(), got_a); code != 0)
             return {code, "read", original};
@@ -148,6 +149,11 @@ bool is_work_folder_name(const std::string &name) {
 void RunPlan::replaces(std::string_view name) {
     add_once(replaced, std::string(name));
     add_once(replaced, datafiles::work_file_name(name));
+}
+
+void RunPlan::replaces(std::string_view name, std::string_view work_name) {
+    add_once(replaced, std::string(name));
+    add_once(replaced, std::string(work_name));
 }
 
 void RunPlan::renames(std::string_view name) {
@@ -198,14 +204,17 @@ std::vector<std::string> leftover_work_folders() {
 
 std::uint64_t room_needed(const RunPlan &plan) {
     // A link needs the file and the folder on one file system; the folder lies in the home.
+    // The files are replaced one at a time, each through a work file about its size.
     const auto home = pf::file_identity(".");
-    std::uint64_t needed = plan.work_bytes;
+    std::uint64_t copies = 0, largest_work = plan.work_bytes;
     for (const auto &[name, copy] : planned_files(plan)) {
         const auto file = pf::file_identity(name);
         if (!file) continue;
-        if (copy || !home || file->device != home->device) needed += size_of(name);
+        const std::uint64_t size = size_of(name);
+        if (copy || !home || file->device != home->device) copies += size;
+        if (!copy) largest_work = std::max(largest_work, size);
     }
-    return needed;
+    return copies + largest_work;
 }
 
 BackupWork plan_backup(std::string_view folder_base) {
@@ -232,6 +241,10 @@ BackupWork plan_backup(std::string_view folder_base) {
 
 Journal make_backup(const RunPlan &plan, const BackupWork &work,
                     void (*keeping)(const std::string &)) {
+    // A file of the name takes the folder's way, as it would without a work name.
+    if (pf::entry_exists(backup_parent) && !is_directory(backup_parent))
+        pf::fail_file_operation("make the directory", work.final_folder,
+                                pf::dos_error::path_not_found);
     if (pf::entry_exists(work.work_folder)) (void)remove_folder(work.work_folder);
     if (const int code = pf::make_directory(work.work_folder); code != 0)
         pf::fail_file_operation("make the directory", work.work_folder, code);

@@ -27,10 +27,11 @@ struct RunPlan {
     std::vector<std::string> renamed;
     // Directories the run may make or remove.
     std::vector<std::string> directories;
-    // The most room the run's own writing takes at once (its largest work file).
+    // The most room the run's own writing takes at once, when more than its largest file.
     std::uint64_t work_bytes = 0;
 
     void replaces(std::string_view name);
+    void replaces(std::string_view name, std::string_view work_name);
     void renames(std::string_view name);
     void creates(std::string_view name) { replaces(name); }
 };
@@ -44,8 +45,8 @@ std::vector<int> backup_numbers(std::string_view folder_base);
 // Every backup folder of any program in the home directory ("BACKUP\CONV1213.001").
 std::vector<std::string> all_backup_folders();
 
-// The free room the run needs before its first change: copies of what cannot be linked into
-// the backup folder, and the work files; 0 when links cover every kept file.
+// The free room the run needs at once: copies of what cannot be linked into the backup folder,
+// and the largest work file (at least `work_bytes`, else the size of the largest file replaced).
 std::uint64_t room_needed(const RunPlan &plan);
 
 // Where a backup is being made, for the clean-up of a backup that cannot be completed.

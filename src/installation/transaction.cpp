@@ -106,10 +106,6 @@ std::vector<FoundRun> runs_with_journals() {
 
 } // namespace
 
-void end_if_signalled() {
-    if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
-}
-
 void begin_run(const RunPlan &plan) {
     const std::uint64_t needed = room_needed(plan) + journal_room;
     const std::int64_t available = pf::free_bytes_at(".");
@@ -131,7 +127,7 @@ void begin_run(const RunPlan &plan) {
     pf::exit_proc() = roll_back_at_exit;
     run.phase = Phase::backing_up;
     run.journal = make_backup(plan, run.work, show_keeping);
-    end_if_signalled();
+    pf::end_if_signalled();
     put_backup_in_place(run.work);
     run.folder = pf::full_path(run.work.final_folder);
     run.phase = Phase::changing;

@@ -30,10 +30,6 @@ void finish_run();
 // The backup folder of the run begun, as a full path.
 const std::string &run_folder();
 
-// Ends the program with 128 + the signal when one asked it to end; a long step calls it
-// between blocks, so that a signal is acted on at once and not at the next screen write.
-void end_if_signalled();
-
 // Before a program's first question: a run that was cut short (by a kill, a power cut, or
 // a roll-back that could not finish) is named with its time and "Roll back(Y/N)? " asked. Y
 // puts the installation back as it was before that run and the program goes on; N ends it

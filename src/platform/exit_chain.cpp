@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/terminal.h"
+
 namespace torva::platform {
 namespace {
 
@@ -34,6 +36,10 @@ ExitProc &exit_proc() {
 
 bool exit_chain_running() {
     return chain_running;
+}
+
+void end_if_signalled() {
+    if (const int s = pending_end_signal(); s != 0 && !chain_running) end_program(128 + s);
 }
 
 int exit_code() {

@@ -18,6 +18,11 @@ int exit_code();
 // to be cut short by a pending end signal.
 bool exit_chain_running();
 
+// Ends the program with 128 + the signal when SIGINT, SIGTERM, SIGHUP or SIGQUIT asked it to
+// end; a long step calls it between blocks, so that the signal is acted on at once and not at
+// the next screen write.
+void end_if_signalled();
+
 // Runs the chain, newest first, and ends the process with `code`.
 [[noreturn]] void end_program(int code);
 

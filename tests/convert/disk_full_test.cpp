@@ -53,86 +53,51 @@ public:
     RandomBytes random{101};
 };
 
-TEST_F(FullDisk, UserFileOfConv12to13StaysWhole) {
+// A run refused for want of room: code 101, the line that says how much it needs and how much
+// there is, and not a byte of the installation changed.
+void expect_refused_for_room(const ProgramResult &result, const Snapshot &before,
+                             const fs::path &home) {
+    EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
+    EXPECT_NE(result.out.find("This run needs "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("; there are "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Keeping the files"), std::string::npos) << result.out;
+    EXPECT_TRUE(snapshot(home) == before) << "the installation changed";
+}
+
+TEST_F(FullDisk, Conv12to13WithoutRoomForTheNewUserFileChangesNothing) {
     TempDrive::write(drive.home() / "STUFF.DAT",
                      system_record(random, "C:\\BBS\\GFILES\\", "C:\\BBS\\TEMP\\"));
     TempDrive::write(gfiles / "nodes.dat", Bytes("1\0", 2));
-    const Bytes users = random.bytes(40 * 893);
-    TempDrive::write(gfiles / "user.lst", users);
-    // The new user file does not get its last page.
-    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(users.size()) - 1));
-
-    const ProgramResult result = run_program(TORVA_CONV12TO13, {}, "Y");
-    EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
-    EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
-    EXPECT_NE(result.err.find("USER.$$$: disk full"), std::string::npos) << result.err;
-    EXPECT_EQ(file_bytes(gfiles, "user.lst"), users);
-    EXPECT_TRUE(work_files(drive.home()).empty());
+    TempDrive::write(gfiles / "user.lst", random.bytes(40 * 893));
+    // The new user file would not get its last page.
+    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(40 * 893) - 1));
+    const Snapshot before = snapshot(drive.home());
+    expect_refused_for_room(run_program(TORVA_CONV12TO13, {}, "Y"), before, drive.home());
 }
 
-TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
-    const Bytes status = system_record(random, "C:\\BBS\\GFILES\\", "C:\\BBS\\TEMP\\");
-    const Bytes strings = random.bytes(3647);
-    const Bytes protocols = random.bytes(3 * 768);
-    const Bytes users = random.bytes(32 * 893);
-    TempDrive::write(drive.home() / "STATUS.DAT", status);
-    TempDrive::write(gfiles / "STRING.DAT", strings);
-    TempDrive::write(gfiles / "POLIST.DAT", protocols);
-    TempDrive::write(gfiles / "USER.LST", users);
+TEST_F(FullDisk, Conv10to12WithoutRoomForItsCopyAndWorkFilesChangesNothing) {
+    TempDrive::write(drive.home() / "STATUS.DAT",
+                     system_record(random, "C:\\BBS\\GFILES\\", "C:\\BBS\\TEMP\\"));
+    TempDrive::write(gfiles / "STRING.DAT", random.bytes(3647));
+    TempDrive::write(gfiles / "POLIST.DAT", random.bytes(3 * 768));
+    TempDrive::write(gfiles / "USER.LST", random.bytes(32 * 893));
     // The new string table and protocol list fit; the new user file lacks its last page.
     ASSERT_NO_FATAL_FAILURE(
-        leave_room(pages_of(3647) + pages_of(3 * 166) + pages_of(users.size()) - 1));
-
-    const ProgramResult result = run_program(TORVA_CONV10TO12, {}, "Y");
-    EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
-    EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
-    EXPECT_TRUE(work_files(drive.home()).empty());
-    // Old, or of the converted size with the old content where the conversion keeps it.
-    const Bytes string_now = file_bytes(gfiles, "STRING.DAT");
-    EXPECT_TRUE(string_now == strings || (string_now.size() == 3647 &&
-                                          string_now.substr(0, 3080) == strings.substr(0, 3080)));
-    const Bytes protocols_now = file_bytes(gfiles, "POLIST.DAT");
-    EXPECT_TRUE(protocols_now == protocols || protocols_now.size() == 3 * 166);
-    const Bytes users_now = file_bytes(gfiles, "USER.LST");
-    EXPECT_EQ(users_now.size(), users.size());
-    bool all_stamped = true;
-    for (std::size_t k = 0; k < 32; ++k)
-        all_stamped = all_stamped && users_now.substr(k * 893 + 839, 2) == "\xFF\x03";
-    EXPECT_TRUE(users_now == users || all_stamped);
-    const bool renamed = !has_entry(drive.home(), "STATUS.DAT");
-    EXPECT_EQ(file_bytes(drive.home(), renamed ? "STUFF.DAT" : "STATUS.DAT"), status);
+        leave_room(pages_of(3647) + pages_of(3 * 166) + pages_of(32 * 893) - 1));
+    const Snapshot before = snapshot(drive.home());
+    expect_refused_for_room(run_program(TORVA_CONV10TO12, {}, "Y"), before, drive.home());
 }
 
-// tgconv fails at its last step, the one pass over the user file, after every other file is
-// converted (the backup's links hold the old versions).
-TEST_F(FullDisk, EveryFileOfTgconvIsWhollyOldOrWhollyNew) {
+// Room for every new file but the user file: tgconv used to fail at its last step with the
+// other files converted; it is refused before the first.
+TEST_F(FullDisk, TgconvWithoutRoomForTheNewUserFileChangesNothing) {
     TelegardFiles old;
     old.fill(random, 24);
     old.write_installation(drive.home());
-    // Room for the new STATUS.DAT, MODEM1.DAT, EVENTS.DAT, STRING.DAT and POLIST.DAT, none for
-    // a new user file.
     ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(6349) + pages_of(252) + pages_of(2 * 64) +
                                        pages_of(3647) + pages_of(2 * 166)));
-
-    const ProgramResult result = run_program(TORVA_TGCONV, {}, "Y1\n");
-    EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
-    EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
-    EXPECT_NE(result.err.find("USER.$$$: disk full"), std::string::npos) << result.err;
-    EXPECT_TRUE(work_files(drive.home()).empty()) << "USER.$$$ left behind";
-    EXPECT_FALSE(has_entry(drive.home(), "STATUS.DAT"));
-    const Bytes status_now = file_bytes(drive.home(), "STUFF.DAT");
-    EXPECT_EQ(status_now.size(), 6349u);
-    EXPECT_EQ(status_now.substr(1000, 15), old.status.substr(0, 15)); // gfiles_path moved
-    EXPECT_EQ(file_bytes(gfiles, "MODEM1.DAT").size(), 252u);
-    EXPECT_EQ(file_bytes(gfiles, "EVENTS.DAT").size(), 2 * 64u);
-    EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), old.modem);
-    EXPECT_EQ(file_bytes(gfiles, "USER.LST"), old.users);
-    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT").size(), 3647u);
-    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT").size(), 2 * 166u);
-    const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
-    EXPECT_EQ(file_bytes(backup, "STATUS.DAT"), old.status);
-    EXPECT_EQ(file_bytes(backup, "EVENTS.DAT"), old.events);
-    EXPECT_EQ(file_bytes(backup, "USER.LST"), old.users);
+    const Snapshot before = snapshot(drive.home());
+    expect_refused_for_room(run_program(TORVA_TGCONV, {}, "Y1\n"), before, drive.home());
 }
 
 // GFILES on a file system of its own: no hard link reaches the backup folder in the home

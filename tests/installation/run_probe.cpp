@@ -41,7 +41,7 @@ void rewrite(const std::string &name, const std::string &work) {
     check(pf::create_work_file(work, name, out), "create", work);
     std::vector<unsigned char> block(4096);
     for (;;) {
-        in::end_if_signalled();
+        pf::end_if_signalled();
         std::size_t got = 0;
         check(pf::read_file(source, block.data(), block.size(), got), "read", name);
         if (got == 0) break;
