@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "installation/journal.h"
 #include "support/run_program.h"
 #include "support/temp_drive.h"
 
@@ -54,7 +56,7 @@ inline std::string differences(const Tree &now, const Tree &expected) {
 }
 
 // The tree without the backup folders.
-inline Tree without_backups(Tree tree) {
+inline Tree without_backup_folders(Tree tree) {
     for (auto it = tree.begin(); it != tree.end();)
         it = it->first.find("BACKUP") != std::string::npos ? tree.erase(it) : std::next(it);
     return tree;
@@ -70,13 +72,67 @@ inline ProgramResult run_with_fault(const std::string &program,
     return run_program(program, arguments, input, environment);
 }
 
-// The next run after one that was cut short: it answers the roll-back question with Y when
-// there is one, and the program's own question with N.
-inline ProgramResult run_after_kill(const std::string &program, long at = 0,
-                                    const std::string &code = "kill") {
-    const ProgramResult look = run_program(program, {}, "N");
-    if (look.out.find("Roll back(Y/N)? ") == std::string::npos) return look;
-    return run_with_fault(program, {}, "YN", at, code);
+// Where the walks make their drives: a disk in memory when there is one, since every step of
+// a run is put on the disk and a walk makes thousands of runs. A base class of a fixture, so
+// that it comes before the fixture's drive; the variable is put back afterwards.
+class OnMemoryDisk {
+public:
+    OnMemoryDisk() {
+        if (const char *old = std::getenv("TMPDIR")) previous_ = old;
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) ::setenv("TMPDIR", "/dev/shm", 1);
+    }
+    ~OnMemoryDisk() {
+        if (previous_.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", previous_.c_str(), 1);
+    }
+    OnMemoryDisk(const OnMemoryDisk &) = delete;
+    OnMemoryDisk &operator=(const OnMemoryDisk &) = delete;
+
+private:
+    std::string previous_;
+};
+
+// What the next run has to do after one that was cut short: a journal that stops at READY or
+// UNDOING asks the roll-back question; a work folder or a rolled-back folder still there is
+// removed quietly by any run.
+enum class Leftover { none, quiet, question };
+inline Leftover leftover_in(const std::filesystem::path &home) {
+    Leftover found = Leftover::none;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(home, ec)) {
+        const std::string name = entry.path().filename().string();
+        // A backup that never took its name: removed, whatever its journal says.
+        if (entry.path().string().find(".$$$") != std::string::npos) {
+            found = Leftover::quiet;
+            continue;
+        }
+        if (name != "JOURNAL.TXT") continue;
+        const auto journal = installation::parse_journal(TempDrive::read(entry.path()));
+        if (!journal) continue;
+        if (journal->state == installation::RunState::ready ||
+            journal->state == installation::RunState::undoing)
+            return Leftover::question;
+        if (journal->state == installation::RunState::rolled_back) found = Leftover::quiet;
+    }
+    return found;
+}
+
+// The next run after one that was cut short: Y to the roll-back question when there is one,
+// then N to the program's own question. None when nothing was left to put back.
+inline ProgramResult run_after_kill(const std::string &program, const std::filesystem::path &home,
+                                    long at = 0, const std::string &code = "kill") {
+    switch (leftover_in(home)) {
+    case Leftover::question:
+        return run_with_fault(program, {}, "YN", at, code);
+    case Leftover::quiet:
+        return run_with_fault(program, {}, "N", at, code);
+    case Leftover::none:
+        break;
+    }
+    return ProgramResult{0, {}, {}};
 }
 
 // A run that is sent `signal` once its output shows `after` and `delay` has passed: its exit

@@ -61,7 +61,7 @@ TEST(JournalText, ReadsBackWhatItWroteAndTakesATornLastLineAsUnwritten) {
     EXPECT_FALSE(in::parse_journal(""));
 }
 
-class ProbeRun : public ::testing::Test {
+class ProbeRun : public ::testing::Test, OnMemoryDisk {
 protected:
     void SetUp() override {
         if (!torva::platform::fault_points_enabled())
@@ -122,7 +122,7 @@ TEST_F(ProbeRun, AKillAtAnyFileOperationIsRolledBackByTheNextRun) {
     for (long at = 1; at <= operations; ++at) {
         const ProgramResult killed = run_with_fault(probe, {}, "Y", at, "kill");
         ASSERT_EQ(killed.exit_code, 128 + 9) << "operation " << at;
-        const ProgramResult next = run_after_kill(probe);
+        const ProgramResult next = run_after_kill(probe, drive.home());
         if (next.out.find("Roll back(Y/N)? Y") != std::string::npos) {
             ++rolled_back;
             EXPECT_NE(next.out.find("Rolled back: the installation is as it was before that run."),
@@ -147,7 +147,7 @@ TEST_F(ProbeRun, AKillDuringTheRollBackIsFinishedByTheRunAfterIt) {
         reset();
         ASSERT_EQ(run_with_fault(probe, {}, "Y", kill_at, "kill").exit_code, 137);
         run_with_fault(probe, {}, "YN", at, "kill");
-        const ProgramResult last = run_after_kill(probe);
+        const ProgramResult last = run_after_kill(probe, drive.home());
         ASSERT_EQ(last.exit_code, 0) << last.out;
         ASSERT_EQ(differences(tree_of(drive.root()), before), "")
             << "roll-back operation " << at << "\n"
@@ -164,23 +164,23 @@ TEST_F(ProbeRun, UndoPutsBackTheNewestFinishedRunAndMarksItsFolder) {
     EXPECT_EQ(undo.exit_code, 0) << undo.out;
     EXPECT_NE(undo.out.find("BACKUP\\PROBE.001.\nUndo it(Y/N)? Y"), std::string::npos)
         << undo.out;
-    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
     EXPECT_FALSE(in::latest_backup("PROBE"));
 
     const ProgramResult again = run_program(probe, {"--undo"}, "Y");
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_NE(again.out.find("There is no finished run of run_probe to undo"), std::string::npos);
-    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
 }
 
 TEST_F(ProbeRun, AnUndoCutShortIsFinishedByTheNextRun) {
     const long operations = count({"--undo"}, "Y", true);
     ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
     ASSERT_EQ(run_with_fault(probe, {"--undo"}, "Y", operations - 3, "kill").exit_code, 137);
-    const ProgramResult next = run_after_kill(probe);
+    const ProgramResult next = run_after_kill(probe, drive.home());
     EXPECT_NE(next.out.find("An undo of the run_probe run kept in"), std::string::npos)
         << next.out;
-    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
     EXPECT_FALSE(in::latest_backup("PROBE"));
 }
 
@@ -199,7 +199,7 @@ TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) 
         const SignalledRun run = run_and_signal(probe, "Y", "Keeping", delay, signal);
         const Tree now = tree_of(drive.root());
         if (run.exit_code == 0) {
-            EXPECT_EQ(without_backups(now).size(), before.size());
+            EXPECT_EQ(without_backup_folders(now).size(), before.size());
             for (const auto &entry : fs::directory_iterator(drive.home()))
                 fs::remove_all(entry.path());
             write_installation(drive.home());
