@@ -5,6 +5,10 @@
 // TEMP tree included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <random>
+
 #include "convert/installation.h"
 #include "fault_walk.h"
 #include "platform/fault_points.h"
@@ -185,6 +189,43 @@ TEST_P(ConversionUndo, AskedAndAnsweredNChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ConversionUndo, ::testing::ValuesIn(conversions),
                          [](const auto &p) { return std::string(p.param.name); });
+
+// Ctrl+C or SIGTERM at a random moment of conv12to13 on a large user file: the run ends within
+// a fraction of a second with 128 + the signal and the installation as it was, or, when the
+// signal came after the end, finished.
+TEST(ConversionSignals, Conv12to13EndsAtOnceWithTheInstallationAsItWas) {
+    OnMemoryDisk memory;
+    TempDrive drive;
+    RandomBytes random(300);
+    const Bytes users = random.bytes(24000 * 893);
+    auto write = [&] {
+        conversions[3].write(drive.home());
+        TempDrive::write(drive.home() / "GFILES" / "user.lst", users);
+    };
+    write();
+    const Tree before = tree_of(drive.root());
+    std::mt19937 draw(13);
+    int interrupted = 0;
+    long slowest = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
+        const SignalledRun run = run_and_signal(
+            TORVA_CONV12TO13, "Y", "Keeping", std::chrono::microseconds(draw() % 30000), signal);
+        if (run.exit_code == 0) {
+            for (const auto &entry : fs::directory_iterator(drive.home()))
+                fs::remove_all(entry.path());
+            write();
+            continue;
+        }
+        ++interrupted;
+        slowest = std::max<long>(slowest, run.latency.count());
+        EXPECT_EQ(run.exit_code, 128 + signal);
+        EXPECT_LT(run.latency.count(), 1000) << "signal " << signal;
+        ASSERT_EQ(differences(tree_of(drive.root()), before), "") << "trial " << trial;
+    }
+    EXPECT_GT(interrupted, 2);
+    RecordProperty("slowest_end_ms", static_cast<int>(slowest));
+}
 
 } // namespace
 } // namespace torva::testing
