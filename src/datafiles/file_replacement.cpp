@@ -14,6 +14,9 @@ namespace {
 
 // Work files are written in blocks of this size: few system calls, bounded memory.
 constexpr std::size_t block_bytes = 256 * 1024;
+// A large work file goes to the disk as it grows, so that its last sync before the rename, which
+// no signal interrupts, takes a moment and not seconds.
+constexpr std::uint64_t sync_every_bytes = 32 * 1024 * 1024;
 
 // The work files of this run that have not yet taken their data file's place. Never
 // destroyed: the exit procedure that removes them runs after the static destructors.
@@ -92,6 +95,7 @@ void FileReplacement::flush() {
     if (buffer_.empty()) return;
     if (const int code = pf::write_file(file_, buffer_.data(), buffer_.size()); code != 0)
         fail("write", code);
+    written(buffer_.size());
     buffer_.clear();
 }
 
@@ -101,6 +105,7 @@ void FileReplacement::write(const void *bytes, std::size_t count) {
     // block_bytes for most record sizes: it too goes out without a copy.
     if (buffer_.empty() && count >= block_bytes / 2) {
         if (const int code = pf::write_file(file_, data, count); code != 0) fail("write", code);
+        written(count);
         return;
     }
     while (count > 0) {
@@ -121,7 +126,15 @@ void FileReplacement::copy_rest(RecordStream &source) {
         if (got == 0) break;
         if (const int code = pf::write_file(file_, block.data(), got); code != 0)
             fail("write", code);
+        written(got);
     }
+}
+
+void FileReplacement::written(std::size_t count) {
+    unsynced_ += count;
+    if (unsynced_ < sync_every_bytes) return;
+    if (const int code = pf::sync_file(file_); code != 0) fail("write", code);
+    unsynced_ = 0;
 }
 
 void FileReplacement::commit() {

@@ -58,6 +58,7 @@ public:
 private:
     [[noreturn]] void fail(std::string_view operation, int code) const;
     void flush();
+    void written(std::size_t count);
 
     std::string target_;
     std::string work_;
@@ -65,6 +66,7 @@ private:
     platform::FileHandle file_;
     std::vector<std::uint8_t> buffer_;
     bool committed_ = false;
+    std::uint64_t unsynced_ = 0; // bytes written since the work file was last put on the disk
 };
 
 } // namespace torva::datafiles

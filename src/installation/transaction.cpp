@@ -134,6 +134,8 @@ void begin_run(const RunPlan &plan) {
 }
 
 void finish_run() {
+    // A signal that came during the last step's writing to the disk still stops the run.
+    pf::end_if_signalled();
     ActiveRun &run = active();
     if (const int code = record_state(run.folder, RunState::finished); code != 0)
         pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
