@@ -48,22 +48,6 @@ bool confirm_conversion(const ProgramTexts &texts) {
     return read_yes_or_no();
 }
 
-bool read_yes_or_no() {
-    for (;;) {
-        const std::uint8_t raw = console::read_key();
-        if (raw == 0) {
-            // An extended key: its scan code is no answer (Shift+F6 arrives as 0, 89 = "Y").
-            console::read_key();
-            continue;
-        }
-        const char key = pf::ascii_upper(static_cast<char>(raw));
-        if (key == 'Y' || key == 'N') {
-            console::write_line(std::string(1, key));
-            return key == 'Y';
-        }
-    }
-}
-
 bool confirm_repeated_conversion(std::string_view program) {
     const auto earlier = installation::latest_backup(program);
     if (!earlier) return true;

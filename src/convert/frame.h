@@ -18,6 +18,7 @@
 #include "datafiles/string_table.h"
 #include "datafiles/system_config.h"
 #include "datafiles/user_record.h"
+#include "installation/transaction.h"
 #include "platform/failure.h"
 
 namespace torva::convert {
@@ -38,9 +39,7 @@ inline constexpr std::string_view banner_13 = "TORVA Conversion For Torva BBS Ve
 // Shows the banner, heading and warning lines and asks "Continue(Y/N)? "; true for "Y". "N"
 // ends the program with code 0 before any file has been opened.
 bool confirm_conversion(const ProgramTexts &texts);
-// Reads keys until Y or N (either case; extended keys are no answer), echoes it and tells
-// whether it was Y.
-bool read_yes_or_no();
+using installation::read_yes_or_no;
 // A conversion that a backup folder shows was run here before (BACKUP\CONV1213.nnn) would
 // convert converted records again: the SysOp is asked first. True to go on.
 bool confirm_repeated_conversion(std::string_view program);

@@ -156,6 +156,11 @@ void RunPlan::replaces(std::string_view name, std::string_view work_name) {
     add_once(replaced, std::string(work_name));
 }
 
+void RunPlan::rewrites(std::string_view name) {
+    add_once(renamed, std::string(name));
+    add_once(replaced, datafiles::work_file_name(name));
+}
+
 void RunPlan::renames(std::string_view name) {
     add_once(renamed, std::string(name));
 }

@@ -34,6 +34,8 @@ struct RunPlan {
     void replaces(std::string_view name, std::string_view work_name);
     void renames(std::string_view name);
     void creates(std::string_view name) { replaces(name); }
+    // A file that the run may write in place (or through its work file): a copy keeps it.
+    void rewrites(std::string_view name);
 };
 
 inline constexpr std::string_view backup_parent = "BACKUP";

@@ -1,5 +1,7 @@
 #include "installation/transaction.h"
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,29 @@ std::vector<FoundRun> runs_with_journals() {
 }
 
 } // namespace
+
+bool read_yes_or_no() {
+    for (;;) {
+        const std::uint8_t raw = console::read_key();
+        if (raw == 0) {
+            // An extended key: its scan code is no answer (Shift+F6 arrives as 0, 89 = "Y").
+            console::read_key();
+            continue;
+        }
+        const char key = static_cast<char>(std::toupper(raw));
+        if (key == 'Y' || key == 'N') {
+            console::write_line(std::string(1, key));
+            return key == 'Y';
+        }
+    }
+}
+
+bool anything_to_keep(const RunPlan &plan) {
+    for (const auto *names : {&plan.replaced, &plan.renamed})
+        for (const std::string &name : *names)
+            if (pf::file_exists(name)) return true;
+    return false;
+}
 
 void begin_run(const RunPlan &plan) {
     const std::uint64_t needed = room_needed(plan) + journal_room;

@@ -17,11 +17,18 @@ namespace torva::installation {
 // The question's answer: true for Y. The program's own Y/N reader.
 using YesNoReader = bool (*)();
 
+// Reads keys until Y or N (either case; extended keys are no answer), echoes it and tells
+// whether it was Y.
+bool read_yes_or_no();
+
 // Checks the room, makes the backup folder (naming it on the console: "Keeping the files
 // this run changes in C:\BBS\BACKUP\CONV1213.001") and arms the roll-back. Ends the program
 // with nothing changed when the room or the backup is not there: code 101 with a line saying
 // how much room the run needs and how much there is, or the failed operation's report.
 void begin_run(const RunPlan &plan);
+
+// Whether any file of the plan exists, so that a backup would keep something.
+bool anything_to_keep(const RunPlan &plan);
 
 // The run changed everything it was to change: that is on the disk, and nothing is rolled
 // back any more.

@@ -23,6 +23,7 @@
 #include "datafiles/verbose_record.h"
 #include "datafiles/voting_topic.h"
 #include "datafiles/zlog_entry.h"
+#include "installation/transaction.h"
 #include "platform/dos_fs.h"
 #include "platform/failure.h"
 #include "setup/directory_tree.h"
@@ -68,6 +69,75 @@ void check_paths_on_drives(const PathTable &table) {
 }
 
 } // namespace
+
+namespace {
+
+bool setup_run_begun = false;
+
+// A directory of the table as create_directory_tree leaves it, with one backslash.
+std::string table_directory(const PathTable &table, std::size_t entry) {
+    return platform::strip_trailing_backslashes(strip_blanks(table[entry])) + "\\";
+}
+
+// The files of the home directory that a mask's moves take into `directory`, and the names
+// they take there.
+void plan_moves(installation::RunPlan &plan, std::string_view mask, const std::string &directory) {
+    for (const platform::DirEntry &entry : platform::find_entries(mask)) {
+        if (entry.is_directory) continue;
+        plan.replaces(entry.name);
+        plan.rewrites(directory + entry.name);
+    }
+}
+
+} // namespace
+
+void begin_setup_run(const PathTable &table, bool whole) {
+    installation::RunPlan plan;
+    plan.program = "TVSETUP";
+    plan.folder_base = "TVSETUP";
+    plan.replaces("STUFF.DAT");
+    if (whole) {
+        for (const char *name : new_installation_files)
+            plan.replaces(name);
+        const std::string gfiles = table_directory(table, gfiles_entry);
+        const std::string afiles = table_directory(table, afiles_entry);
+        // A move writes its destination: a copy keeps what was there.
+        for (const char *name : gfiles_names) {
+            plan.replaces(name);
+            plan.rewrites(gfiles + name);
+        }
+        plan_moves(plan, "*.DIR", gfiles);
+        plan_moves(plan, "*.ANS", afiles);
+        plan_moves(plan, "*.MSG", afiles);
+        plan_moves(plan, "COMPUTER.TXT", afiles);
+        plan_moves(plan, "*.CFG", afiles);
+        plan_moves(plan, "*.MNU", table_directory(table, menus_entry));
+        for (const char *name : {"SYSOP.DIR", "MISC.DIR"})
+            plan.rewrites(gfiles + name);
+        for (std::size_t i = 0; i < path_count; ++i)
+            plan.directories.push_back(table_directory(table, gfiles_entry + i));
+        const std::string temp = table_directory(table, temp_entry);
+        for (const char *sub : {"1", "1\\1", "1\\2", "1\\3", "1\\4"})
+            plan.directories.push_back(temp + sub);
+    }
+    // A new installation replaces nothing of an older one: the files it moves are the SysOp's
+    // own, put in their places as always.
+    installation::RunPlan existing;
+    existing.replaces("STUFF.DAT");
+    if (whole) {
+        for (const char *name : new_installation_files)
+            existing.replaces(name);
+        for (const char *name : gfiles_names)
+            existing.replaces(table_directory(table, gfiles_entry) + name);
+    }
+    if (!installation::anything_to_keep(existing)) return;
+    installation::begin_run(plan);
+    setup_run_begun = true;
+}
+
+void finish_setup_run() {
+    if (setup_run_begun) installation::finish_run();
+}
 
 void initialize_bbs(PathTable &table) {
     check_paths_on_drives(table);

@@ -165,10 +165,12 @@ int run_setup() {
     ask_paths(table);
 
     console::clear_screen();
+    begin_setup_run(table, choice == '1');
     if (choice == '1')
         initialize_bbs(table);
     else
         datafiles::write_stuff_dat(installation_paths(table));
+    finish_setup_run();
 
     console::write_line();
     console::say_bullet("Torva BBS installed and initialized successfully!");

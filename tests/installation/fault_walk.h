@@ -122,13 +122,15 @@ inline Leftover leftover_in(const std::filesystem::path &home) {
 
 // The next run after one that was cut short: Y to the roll-back question when there is one,
 // then N to the program's own question. None when nothing was left to put back.
+// `no` is the answer that ends the program at its own first question.
 inline ProgramResult run_after_kill(const std::string &program, const std::filesystem::path &home,
-                                    long at = 0, const std::string &code = "kill") {
+                                    long at = 0, const std::string &code = "kill",
+                                    const std::string &no = "N") {
     switch (leftover_in(home)) {
     case Leftover::question:
-        return run_with_fault(program, {}, "YN", at, code);
+        return run_with_fault(program, {}, "Y" + no, at, code);
     case Leftover::quiet:
-        return run_with_fault(program, {}, "N", at, code);
+        return run_with_fault(program, {}, no, at, code);
     case Leftover::none:
         break;
     }

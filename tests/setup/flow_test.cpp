@@ -150,6 +150,8 @@ const char *const main_flow_texts[] = {
     "Stuff pathname.  This is the directory where the stuff that",
     "Torva BBS runs - <PKUNZIP.EXE and such>",
     "Stuff pathname: C:\\BBS",
+    // Over an older installation the file it replaces is kept first.
+    "Keeping the files this run changes in C:\\BBS\\BACKUP\\TVSETUP.001",
     "\xe2\x96\xa0 Torva BBS installed and initialized successfully!",
     "\xe2\x96\xa0 This program, \"TVSETUP.EXE\", can now be deleted.",
     "\xe2\x96\xa0 Thanks for trying Torva!",

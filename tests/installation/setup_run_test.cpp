@@ -1,0 +1,118 @@
+// TVSETUP over an existing installation keeps what it replaces in BACKUP\TVSETUP.nnn: a kill at
+// any file operation of a re-initialization is put back by the next run, a failure that ends
+// it puts everything back at once, and --undo restores the installation before it.
+#include <gtest/gtest.h>
+
+#include "fault_walk.h"
+#include "platform/fault_points.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tvsetup = TORVA_TVSETUP;
+
+// TVSETUP under faketime at one fixed moment, so that the times it writes (SHORTMSG.DAT) are
+// the same in every run; none when faketime is not installed.
+std::vector<std::string> fixed_time() {
+    for (const char *library : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/faketime/libfaketime.so.1"})
+        if (fs::exists(library))
+            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@2026-12-23 10:00:00",
+                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return {};
+}
+// "[1] Initialize BBS", Yes over the existing installation, the nine paths as offered.
+const std::string reinitialize = "1y" + std::string(9, '\r');
+
+class SetupRun : public ::testing::Test, OnMemoryDisk {
+protected:
+    void SetUp() override {
+        TempDrive::write(drive.home() / "MAIN.MNU", "menu");
+        TempDrive::write(drive.home() / "WELCOME.ANS", "ansi");
+        ASSERT_EQ(run_program(tvsetup, {}, "1" + std::string(9, '\r')).exit_code, 0);
+        // The BBS has run since: a user file of its own.
+        TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(1786, 'u'));
+        TempDrive::write(drive.home() / "NEWMENU.MNU", "another menu");
+        installed = tree_of(drive.root());
+    }
+    void reset() {
+        for (const auto &entry : fs::directory_iterator(drive.root()))
+            if (entry.path() != drive.home()) fs::remove_all(entry.path());
+        for (const auto &entry : fs::directory_iterator(drive.home()))
+            fs::remove_all(entry.path());
+        for (const auto &[path, bytes] : installed) {
+            const fs::path where = drive.root() / path;
+            if (bytes.rfind("<dir", 0) == 0)
+                fs::create_directories(where);
+            else
+                TempDrive::write(where, bytes);
+        }
+    }
+    TempDrive drive;
+    Tree installed;
+};
+
+TEST_F(SetupRun, ReinitializationKeepsABackupThatUndoRestores) {
+    const ProgramResult run = run_program(tvsetup, {}, reinitialize);
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_NE(run.out.find("Keeping the files this run changes in C:\\BBS\\BACKUP\\TVSETUP.001"),
+              std::string::npos)
+        << run.out;
+    const fs::path backup = drive.home() / "BACKUP" / "TVSETUP.001";
+    EXPECT_EQ(TempDrive::read(backup / "USER.LST"), std::string(1786, 'u'));
+    EXPECT_NE(TempDrive::read(drive.home() / "GFILES" / "USER.LST"), std::string(1786, 'u'));
+
+    const ProgramResult undo = run_program(tvsetup, {"--undo"}, "Y");
+    EXPECT_EQ(undo.exit_code, 0) << undo.out << undo.err;
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), installed), "");
+}
+
+// The walks over a re-initialization, which has some hundreds of file operations, take every
+// 17th (every kind of operation comes up) in two parts.
+class SetupWalk : public SetupRun, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int step = 34;
+};
+
+TEST_P(SetupWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+    const auto time = fixed_time();
+    if (time.empty()) GTEST_SKIP() << "needs faketime";
+    const long operations = count_operations(tvsetup, {}, reinitialize, time);
+    const Tree after = tree_of(drive.root());
+    ASSERT_GT(operations, 50);
+    reset();
+    for (long at = GetParam(); at <= operations; at += step) {
+        const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
+        ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
+        const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
+        const Tree now = tree_of(drive.root());
+        if (now == installed) continue;
+        ASSERT_EQ(differences(now, after), "") << "operation " << at << "\n" << next.out;
+        reset();
+    }
+}
+
+TEST_P(SetupWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+    const long operations = count_operations(tvsetup, {}, reinitialize);
+    reset();
+    for (long at = GetParam(); at <= operations; at += step) {
+        const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
+        if (run.exit_code == 0) {
+            // A move that fails is shown and the run goes on, as it always has.
+            reset();
+            continue;
+        }
+        ASSERT_EQ(differences(tree_of(drive.root()), installed), "")
+            << "operation " << at << "\n" << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SetupWalk, ::testing::Values(1, 18));
+
+} // namespace
+} // namespace torva::testing
