@@ -110,6 +110,7 @@ protected:
 TEST_P(ConversionWalk, EveryFileOperationIsWhollyBeforeOrWhollyAfter) {
     const auto [after, operations] = finished_run();
     ASSERT_GT(operations, 10);
+    RecordProperty("file_operations", static_cast<int>(operations));
     const Walk walk = GetParam();
     for (long at = walk.first; at <= operations; at += walk.shards) {
         const std::string code = walk.kill ? "kill" : (at % 2 != 0 ? "5" : "101");

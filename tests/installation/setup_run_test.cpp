@@ -84,6 +84,7 @@ TEST_P(SetupWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun)
     const long operations = count_operations(tvsetup, {}, reinitialize, time);
     const Tree after = tree_of(drive.root());
     ASSERT_GT(operations, 50);
+    RecordProperty("file_operations", static_cast<int>(operations));
     reset();
     for (long at = GetParam(); at <= operations; at += step) {
         const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);

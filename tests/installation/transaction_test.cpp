@@ -98,6 +98,7 @@ protected:
 TEST_F(ProbeRun, AFailureAtAnyFileOperationLeavesTheInstallationAsItWas) {
     const long operations = count({}, "Y");
     ASSERT_GT(operations, 20);
+    RecordProperty("file_operations", static_cast<int>(operations));
     const Tree after = finished_tree();
     for (long at = 1; at <= operations; ++at) {
         // Access denied and a full disk by turns.
