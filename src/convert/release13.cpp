@@ -11,6 +11,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/user_record.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 
 namespace torva::convert {
 namespace df = torva::datafiles;
@@ -39,9 +40,7 @@ void remove_directory_quietly(std::string_view path) {
 }
 
 bool valid_node_character(char node_character) {
-    const auto u = static_cast<unsigned char>(node_character);
-    if (u >= 128 || std::isalnum(u)) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(node_character) != std::string_view::npos;
+    return pf::is_dos_name_character(node_character);
 }
 
 void reorder_user_record(std::uint8_t *user) {

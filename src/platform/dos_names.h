@@ -1,51 +1,31 @@
-// How DOS sees the host's names along a path: which host name each component is, whether it is
-// a valid 8.3 name as it stands, the name a DOS emulator lists a longer one under, and host
-// names beside it that differ from it only in case.
+// What DOS accepts in a name, and how it takes a path apart: the one place that says which
+// characters a DOS name may hold, where a path's last component starts and how letters are
+// upper-cased (ASCII only, whatever the host's locale says: DOS names compare that way).
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace torva::platform {
 
-// A DOS file or directory name of at most 8 characters, a dot and at most 3, of characters DOS
-// names hold (case aside: DOS shows every name in upper case).
-bool valid_83_name(std::string_view name);
+char ascii_upper(char c);
+std::string ascii_upper(std::string_view text);
+bool is_ascii_letter(char c);
 
-// One component of a path as it lies on the host.
-struct PathStep {
-    std::string dos_path;  // the path up to and with this component: "C:\MYBBS-HOME"
-    std::string host_name; // as the host has it; empty when it does not exist
-    bool is_directory = false;
-    bool valid_83 = true;   // the host name is a DOS name as it stands
-    std::string dos_shows;  // what DOSBox lists it as when it is not: "MYBBS-~1"
-    std::vector<std::string> case_twins; // other host names in its folder equal but for case
-};
+// Where the last component of a DOS path starts: after the last "\", "/" or drive colon.
+std::size_t last_component_start(std::string_view dos_name);
+// "C:\BBS\GFILES\USER.LST" -> "USER.LST"; "A:NAME" -> "NAME"; a bare name stays.
+std::string_view last_component(std::string_view dos_name);
+// The folder part with its separator: "C:\BBS\GFILES\USER.LST" -> "C:\BBS\GFILES\".
+std::string_view folder_part(std::string_view dos_name);
 
-struct PathView {
-    char drive = 'C';
-    bool drive_mapped = false; // TORVA_DRIVE_<drive> names a folder
-    bool drive_is_host_root = false; // drive C: without a mapping: the host's "/"
-    std::vector<PathStep> steps;     // up to the first component that does not exist
-    bool complete = false;           // every component exists
-};
+// A character that DOS lets a file or directory name hold: an ASCII letter or digit, one of
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~, or any character above code 127.
+bool is_dos_name_character(char c);
 
-// The components of a DOS path (expanded as DOS expands it), looked up one by one.
-PathView view_path(std::string_view dos_path);
-
-// Host names in the folder of a DOS name that differ from each other only in case, the
-// name's own among them; empty when there are none.
-std::vector<std::string> case_twins_of(std::string_view dos_name);
-
-// Whether the account that owns the directory can read and write the file, by the file's
-// owner, group and mode bits.
-struct OwnerAccess {
-    bool readable = false;
-    bool writable = false;
-};
-std::optional<OwnerAccess> owner_access(std::string_view dos_name, std::string_view directory);
+// Whether DOS would make a file or directory of this name: every character a DOS name
+// character, a dot or a blank (the DOS calls take blanks inside a name), and not empty.
+bool valid_new_name(std::string_view component);
 
 } // namespace torva::platform

@@ -10,7 +10,7 @@
 #include "installation/release_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs.h"
-#include "platform/dos_names.h"
+#include "platform/dos_view.h"
 
 namespace torva::tools {
 namespace df = torva::datafiles;
