@@ -189,6 +189,10 @@ int check_on_drives(std::string_view name) {
     places::clear_refusal();
     const HostName where = resolve(name);
     if (where.host.empty()) return dos_error::none; // no drive: the change fails on its own
+    // An existing name may be a drive's own folder, which lies on the drive though its parent
+    // need not.
+    if (const auto real = real_path(where.host))
+        return drive_holding(*real) ? dos_error::none : places::refuse(where.host, *real);
     places::Place place;
     const int code = places::open_place(where.host, places::LastLink::followed, place);
     return code == dos_error::access_denied && !refusal_note().empty() ? code : dos_error::none;
