@@ -1,5 +1,5 @@
 // conv12to13: brings a release 1.2 installation to release 1.3.
-#include "convert/file_safety.h"
+#include "convert/backup.h"
 #include "convert/frame.h"
 #include "convert/release13.h"
 #include "datafiles/system_config.h"

@@ -25,7 +25,6 @@ int main(int argc, char **argv) {
     convert_status_dat();
     convert_modem_dat(node);
     convert_events();
-    prepare_user_records();
     rename_system_file();
     std::vector<StringPatch> patches{clear_reserved_text()};
     for (auto &patch : release_1_patches())
@@ -34,7 +33,7 @@ int main(int argc, char **argv) {
         patches.push_back(patch);
     patch_string_table(patches);
     convert_protocol_list();
-    stamp_user_records();
+    prepare_and_stamp_user_records();
     backup.report_success();
     torva::platform::end_program(0);
 }
