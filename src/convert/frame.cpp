@@ -219,7 +219,6 @@ void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches) {
     // The rename comes first: a STUFF.DAT in the way stops it before the record is ever read.
     check_rename_free("STATUS.DAT", "STUFF.DAT");
-    check_records<df::SystemConfig>("STATUS.DAT", 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);

@@ -56,8 +56,7 @@ void reorder_user_record(df::UserRecord &user) {
     std::swap(user.word_value_1, user.word_value_2);
 }
 
-void check_release_13_steps() {
-    check_records<df::SystemConfig>("STUFF.DAT", 1);
+df::SystemConfig check_release_13_steps() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
     check_records<df::NodeRecord>(data_file_name(system, "nodes.dat"), 1);
     check_records<df::UserRecord>(data_file_name(system, "user.lst"), 1);
@@ -76,6 +75,7 @@ void check_release_13_steps() {
         if (const int code = pf::check_on_drives(name); code != 0)
             pf::fail_file_operation("make the directory", name, code);
     }
+    return system;
 }
 
 void rebuild_temp_directories() {
