@@ -102,16 +102,15 @@ void look_at_string_table(ReleaseReport &report) {
     Evidence e{pf::full_path(name), "", "", ReleaseSet::all()};
     const auto table = read_record<df::StringTable>(name, 0);
     if (!table) {
-        e.found = file_facts(name).exists ? "shorter than one string record (3647 bytes)"
-                                          : "missing";
+        e.found =
+            file_facts(name).exists ? "shorter than one string record (3647 bytes)" : "missing";
         report.evidence.push_back(e);
         return;
     }
     // Release 1 (and Telegard) lack four texts that release 1.1 has; release 1.1 lacks four
     // more that the conversions to release 1.2 store. TVSETUP leaves two of those empty.
     const bool scanning = table->scanning_text.empty(), bracket = table->bracket_text.empty(),
-               anonymous = table->anonymous_text.empty(),
-               multitask = table->multitask_text.empty();
+               anonymous = table->anonymous_text.empty(), multitask = table->multitask_text.empty();
     const bool sysop_in = table->sysop_in_text.empty(), sysop_out = table->sysop_out_text.empty(),
                phone = table->phone_prompt.empty(), password = table->password_prompt.empty();
     const bool lacks_11 = all_empty({sysop_in, sysop_out, phone, password});
@@ -274,14 +273,14 @@ void look_for_fresh_setup(ReleaseReport &report) {
     };
     const bool nodes_missing =
         std::any_of(report.evidence.begin(), report.evidence.end(), [&](const Evidence &e) {
-            return e.where == pf::full_path(report.gfiles_path + "NODES.DAT") &&
-                   e.brief.empty();
+            return e.where == pf::full_path(report.gfiles_path + "NODES.DAT") && e.brief.empty();
         });
     if (found("TVSETUP's string table") && found("no POLIST.DAT") && nodes_missing)
         report.evidence.push_back({pf::full_path(report.gfiles_path),
                                    "TVSETUP's string table and neither a protocol list nor a "
                                    "node list: as TVSETUP leaves an installation",
-                                   "no node list", {R::fresh_setup}});
+                                   "no node list",
+                                   {R::fresh_setup}});
 }
 
 // A conversion to release 1.2 kept its files here and conv12to13 none: not release 1.3, unless
@@ -330,8 +329,8 @@ void look_for_leftovers(ReleaseReport &report) {
                 !std::all_of(digits.begin(), digits.end(),
                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
                 continue;
-            found.push_back({pf::full_path("BACKUP\\" + entry.name), std::string(program),
-                             std::stoi(digits)});
+            found.push_back(
+                {pf::full_path("BACKUP\\" + entry.name), std::string(program), std::stoi(digits)});
         }
         std::sort(found.begin(), found.end(),
                   [](const BackupFolder &a, const BackupFolder &b) { return a.number < b.number; });
@@ -369,14 +368,22 @@ void decide(ReleaseReport &report) {
 
 std::string_view release_name(Release release) {
     switch (release) {
-    case R::telegard_25: return "Telegard 2.5";
-    case R::release_1: return "release 1";
-    case R::release_11: return "release 1.1";
-    case R::release_12: return "release 1.2";
-    case R::release_13: return "release 1.3";
-    case R::fresh_setup: return "a fresh TVSETUP installation";
-    case R::cut_short: return "a run cut short";
-    case R::unknown: break;
+    case R::telegard_25:
+        return "Telegard 2.5";
+    case R::release_1:
+        return "release 1";
+    case R::release_11:
+        return "release 1.1";
+    case R::release_12:
+        return "release 1.2";
+    case R::release_13:
+        return "release 1.3";
+    case R::fresh_setup:
+        return "a fresh TVSETUP installation";
+    case R::cut_short:
+        return "a run cut short";
+    case R::unknown:
+        break;
     }
     return "unknown";
 }
@@ -439,11 +446,16 @@ std::string describe(const ReleaseReport &report) {
 
 std::string next_step(const ReleaseReport &report) {
     switch (report.release) {
-    case R::telegard_25: return "run tgconv next";
-    case R::release_1: return "run conv10to12 next";
-    case R::release_11: return "run conv11to12 next";
-    case R::release_12: return "run conv12to13 next";
-    case R::release_13: return "nothing to do";
+    case R::telegard_25:
+        return "run tgconv next";
+    case R::release_1:
+        return "run conv10to12 next";
+    case R::release_11:
+        return "run conv11to12 next";
+    case R::release_12:
+        return "run conv12to13 next";
+    case R::release_13:
+        return "nothing to do";
     case R::fresh_setup:
         return "nothing to do: the BBS can run (conv12to13 is for installations the BBS has "
                "kept a node list in)";
@@ -452,7 +464,8 @@ std::string next_step(const ReleaseReport &report) {
             return "put the files of " + report.backups.back().folder +
                    " back (see \"Undoing a conversion\"), then run the conversion again";
         return "run the program that stopped once more";
-    case R::unknown: break;
+    case R::unknown:
+        break;
     }
     const ReleaseSet &c = report.candidates;
     if (c == ReleaseSet{R::release_1, R::release_11})
