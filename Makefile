@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DRIVE := $(CURDIR)/build/demo
 
-.PHONY: all demo test release bench clean
+.PHONY: all demo test test-gcc-release test-clang release bench clean
 
 all: release
 
@@ -17,9 +17,21 @@ demo: release
 	cd $(DEMO_DRIVE)/BBS && TORVA_DRIVE_C=$(DEMO_DRIVE) $(CURDIR)/build/release/src/setup/TVSETUP
 
 test:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The tests built as CI also builds them, so that another compiler's or optimiser's warnings
+# are seen as errors before a user meets them: GCC with optimisation, and clang.
+test-gcc-release:
+	cmake -S . -B build/test-gcc-release -DCMAKE_BUILD_TYPE=Release -DTORVA_WERROR=ON
+	cmake --build build/test-gcc-release -j $(JOBS)
+	ctest --test-dir build/test-gcc-release --output-on-failure -j $(JOBS)
+
+test-clang:
+	CC=clang CXX=clang++ cmake -S . -B build/test-clang -DCMAKE_BUILD_TYPE=Debug -DTORVA_WERROR=ON
+	cmake --build build/test-clang -j $(JOBS)
+	ctest --test-dir build/test-clang --output-on-failure -j $(JOBS)
 
 bench: release
 	bench/conv12to13_vs_copy.sh build/release

@@ -21,7 +21,7 @@
 namespace torva::console {
 namespace {
 
-using datafiles::Attr;
+
 namespace pf = torva::platform;
 
 enum class Output {
@@ -90,13 +90,13 @@ bool line_mode() {
     return dev().output == Output::terminal_line || dev().output == Output::plain_line;
 }
 
-pf::PcCell &cell(int column, int row) {
+platform::Cell &cell(int column, int row) {
     return dev().cells[static_cast<std::size_t>((row - 1) * screen_width + column - 1)];
 }
 
 void blank_cells() {
     for (auto &c : dev().cells)
-        c = {' ', light_grey_on_black.byte};
+        c = {' ', light_grey_on_black};
 }
 
 bool row_has_text(int row, int from, int to) {
@@ -177,8 +177,8 @@ bool at_start_of_blank_line() {
     if (line_mode()) return d.line_column == 1;
     if (d.x != d.wx1) return false;
     for (int column = d.wx1; column <= d.wx2; ++column) {
-        const pf::PcCell &c = cell(column, d.y);
-        if ((c.character != ' ' && c.character != 0) || (c.attribute & 0x70u) != 0) return false;
+        const platform::Cell &c = cell(column, d.y);
+        if ((c.character != ' ' && c.character != 0) || (c.attr.byte & 0x70u) != 0) return false;
     }
     return true;
 }
@@ -211,7 +211,7 @@ void scroll_window_up() {
         for (int column = d.wx1; column <= d.wx2; ++column)
             cell(column, row) = cell(column, row + 1);
     for (int column = d.wx1; column <= d.wx2; ++column)
-        cell(column, d.wy2) = {' ', d.attr.byte};
+        cell(column, d.wy2) = {' ', d.attr};
     if (d.wx1 == 1 && d.wx2 == screen_width) ++d.pending_scroll;
 }
 
@@ -240,7 +240,7 @@ void put_on_screen(std::uint8_t c) {
         line_feed();
         return;
     default:
-        cell(d.x, d.y) = {c, d.attr.byte};
+        cell(d.x, d.y) = {c, d.attr};
         if (++d.x > d.wx2) {
             d.x = d.wx1;
             line_feed();
@@ -584,7 +584,7 @@ void clear_screen() {
     for (int row = d.wy1; row <= d.wy2; ++row) {
         if (d.output == Output::transcript && row <= last_with_text) emit_row(row, d.wx1, d.wx2);
         for (int column = d.wx1; column <= d.wx2; ++column)
-            cell(column, row) = {' ', d.attr.byte};
+            cell(column, row) = {' ', d.attr};
     }
     d.x = d.wx1;
     d.y = d.wy1;
@@ -596,7 +596,7 @@ void clear_to_end_of_line() {
     Device &d = dev();
     if (line_mode()) return;
     for (int column = d.x; column <= d.wx2; ++column)
-        cell(column, d.y) = {' ', d.attr.byte};
+        cell(column, d.y) = {' ', d.attr};
     flush();
 }
 
@@ -648,14 +648,14 @@ long scroll_count() {
     return dev().scrolls;
 }
 
-datafiles::Attr attr_at(int column, int row) {
+Attr attr_at(int column, int row) {
     const Device &d = dev();
     const int x = d.wx1 + column - 1, y = d.wy1 + row - 1;
     if (line_mode() || column < 1 || row < 1 || x > d.wx2 || y > d.wy2) return d.attr;
-    return Attr{cell(x, y).attribute};
+    return cell(x, y).attr;
 }
 
-void blank_cells(int column, int row, int count, datafiles::Attr attr) {
+void blank_cells(int column, int row, int count, Attr attr) {
     check_signals();
     Device &d = dev();
     if (line_mode() || column < 1 || row < 1) return;
@@ -665,7 +665,7 @@ void blank_cells(int column, int row, int count, datafiles::Attr attr) {
             x = d.wx1;
             if (++y > d.wy2) break;
         }
-        cell(x++, y) = {' ', attr.byte};
+        cell(x++, y) = {' ', attr};
     }
     flush();
 }
@@ -762,7 +762,7 @@ std::size_t test_keys_left() {
 
 Cell screen_cell(int column, int row) {
     const auto &c = cell(std::clamp(column, 1, screen_width), std::clamp(row, 1, screen_height));
-    return {c.character, Attr{c.attribute}};
+    return c;
 }
 
 std::string screen_row(int row) {

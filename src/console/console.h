@@ -8,18 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "datafiles/field_types.h"
+#include "platform/screen_cell.h"
 
 namespace torva::console {
 
-inline constexpr int screen_width = 80;
-inline constexpr int screen_height = 25;
+inline constexpr int screen_width = platform::pc_screen_columns;
+inline constexpr int screen_height = platform::pc_screen_rows;
 
+using platform::Attr;
 // A screen cell: a code page 437 character and its colour.
-struct Cell {
-    std::uint8_t character;
-    datafiles::Attr attr;
-};
+using platform::Cell;
 
 // TVSETUP: the whole 80x25 screen. On a terminal the screen is drawn there (a terminal smaller
 // than 80x25 ends the program with a message and exit code 1 before anything is done); on any
@@ -48,18 +46,18 @@ int window_height();
 // on the screen (the field editor its field) follows it up by the scrolls its own output made.
 long scroll_count();
 // The colour of the cell at window column and row; the current colour outside the window.
-datafiles::Attr attr_at(int column, int row);
+Attr attr_at(int column, int row);
 // Blanks `count` cells in `attr` from window column and row on, going on at the first column of
 // the next row past the window's right edge and stopping at the window's end. Neither the
 // cursor nor the window moves.
-void blank_cells(int column, int row, int count, datafiles::Attr attr);
+void blank_cells(int column, int row, int count, Attr attr);
 
 // A text colour above 15 keeps its low four bits and turns blinking on; a background keeps
 // its low three bits.
 void text_colour(int colour);
 void text_background(int colour);
-datafiles::Attr text_attr();
-void set_text_attr(datafiles::Attr attr);
+Attr text_attr();
+void set_text_attr(Attr attr);
 
 // Code page 437 bytes. 7 rings the bell, 8 steps left (not past the window's first column),
 // 13 goes to the first column, 10 goes down a row and scrolls the window at its last row;

@@ -30,7 +30,7 @@ bool word_delimiter(char c) {
     return c == ' ' || c == '.' || c == '\\';
 }
 
-datafiles::Attr colours(int fg, int bg) {
+Attr colours(int fg, int bg) {
     return {static_cast<std::uint8_t>(fg + 16 * bg)};
 }
 
@@ -211,7 +211,7 @@ struct Edit {
 // screen shows the value kept; they take the colour of the cell after the tail, the colour the
 // rest of the line has, or the caller's colour when the tail reached the window's edge.
 void blank_stale_tail(int start_x, int start_y, int width, std::size_t shown_length,
-                      std::size_t kept_length, datafiles::Attr caller_attr) {
+                      std::size_t kept_length, Attr caller_attr) {
     const auto first = static_cast<int>(std::max(static_cast<std::size_t>(width), kept_length)) + 1;
     const int last = static_cast<int>(shown_length);
     if (first > last) return;
@@ -225,7 +225,7 @@ void blank_stale_tail(int start_x, int start_y, int width, std::size_t shown_len
     place(first, column, row);
     place(last, last_column, last_row);
     place(last + 1, after_column, after_row);
-    const datafiles::Attr rest =
+    const Attr rest =
         after_row == last_row ? attr_at(after_column, after_row) : caller_attr;
     blank_cells(column, row, last - first + 1, rest);
 }
@@ -234,7 +234,7 @@ void run_edit(int start_x, int start_y, std::string &text, int width) {
     // No field of that width: the text, the screen and the keys stay as they are.
     if (width < 1 || width > max_width) return;
     int saved_x = where_x(), saved_y = where_y();
-    const datafiles::Attr saved_attr = text_attr();
+    const Attr saved_attr = text_attr();
     edit_options.edit_ended_vertical = false;
 
     // A text that runs past the window's last column goes on below it, and on the window's last

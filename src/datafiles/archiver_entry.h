@@ -11,24 +11,15 @@ namespace torva::datafiles {
 
 // In the command lines "@F" stands for the archive and "@I" for the member names.
 #define TORVA_ARCHIVER_ENTRY(F)                                                                    \
-    F(enabled, Byte)            /*   0: 1 = switched on */                                         \
-    F(extension, Str<3>)        /*   1: without the dot; empty = no format */                      \
-    F(list_command, Str<25>)    /*   5: "/" and a digit name a built-in lister */                  \
-    F(add_command, Str<25>)     /*  31 */                                                          \
-    F(extract_command, Str<25>) /*  57 */                                                          \
-    F(test_command, Str<25>)    /*  83 */                                                          \
-    F(comment_command, Str<25>) /* 109: empty = the format takes no comment */                     \
-    F(error_level, Int16)       /* 135 */
-TORVA_RECORD(ArchiverEntry, TORVA_ARCHIVER_ENTRY)
-
-static_assert(sizeof(ArchiverEntry) == 137);
-static_assert(offsetof(ArchiverEntry, extension) == 1);
-static_assert(offsetof(ArchiverEntry, list_command) == 5);
-static_assert(offsetof(ArchiverEntry, add_command) == 31);
-static_assert(offsetof(ArchiverEntry, extract_command) == 57);
-static_assert(offsetof(ArchiverEntry, test_command) == 83);
-static_assert(offsetof(ArchiverEntry, comment_command) == 109);
-static_assert(offsetof(ArchiverEntry, error_level) == 135);
+    F(0, enabled, Byte)         /* 1 = switched on */                                              \
+    F(1, extension, Str<3>)     /* without the dot; empty = no format */                           \
+    F(5, list_command, Str<25>) /* "/" and a digit name a built-in lister */                       \
+    F(31, add_command, Str<25>)                                                                    \
+    F(57, extract_command, Str<25>)                                                                \
+    F(83, test_command, Str<25>)                                                                   \
+    F(109, comment_command, Str<25>) /* empty = the format takes no comment */                     \
+    F(135, error_level, Int16)
+TORVA_RECORD(ArchiverEntry, 137, TORVA_ARCHIVER_ENTRY)
 
 using ArchiverRows = Array<ArchiverEntry, 8>;
 static_assert(sizeof(ArchiverRows) == 1096);

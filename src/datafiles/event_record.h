@@ -9,33 +9,20 @@
 
 namespace torva::datafiles {
 
-// The first 63 bytes are the layout of a Telegard event record; event_char is the byte that
-// release 1.2 adds.
+// The fields before event_char are those of Telegard's TelegardEvent, at the same offsets.
 #define TORVA_EVENT_RECORD(F)                                                                      \
-    F(event_flag, Byte)      /*  0 */                                                              \
-    F(event_title, Str<30>)  /*  1 */                                                              \
-    F(event_kind, Char)      /* 32: "P" packs the message bases, "D" runs event_file */            \
-    F(event_file, Str<20>)   /* 33 */                                                              \
-    F(word_value_1, Int16)   /* 54 */                                                              \
-    F(event_time, Int16)     /* 56: minutes after midnight */                                      \
-    F(byte_value_1, Byte)    /* 58 */                                                              \
-    F(word_value_2, Int16)   /* 59 */                                                              \
-    F(event_days, Set<0, 7>) /* 61: one member per day of the week */                              \
-    F(byte_value_2, Byte)    /* 62 */                                                              \
-    F(event_char, Char)      /* 63 */
-TORVA_RECORD(EventRecord, TORVA_EVENT_RECORD)
-
-static_assert(sizeof(EventRecord) == 64);
-static_assert(offsetof(EventRecord, event_title) == 1);
-static_assert(offsetof(EventRecord, event_kind) == 32);
-static_assert(offsetof(EventRecord, event_file) == 33);
-static_assert(offsetof(EventRecord, word_value_1) == 54);
-static_assert(offsetof(EventRecord, event_time) == 56);
-static_assert(offsetof(EventRecord, byte_value_1) == 58);
-static_assert(offsetof(EventRecord, word_value_2) == 59);
-static_assert(offsetof(EventRecord, event_days) == 61);
-static_assert(offsetof(EventRecord, byte_value_2) == 62);
-static_assert(offsetof(EventRecord, event_char) == 63);
+    F(0, event_flag, Byte)                                                                         \
+    F(1, event_title, Str<30>)                                                                     \
+    F(32, event_kind, Char) /* "P" packs the message bases, "D" runs event_file */                 \
+    F(33, event_file, Str<20>)                                                                     \
+    F(54, word_value_1, Int16)                                                                     \
+    F(56, event_time, Int16) /* minutes after midnight */                                          \
+    F(58, byte_value_1, Byte)                                                                      \
+    F(59, word_value_2, Int16)                                                                     \
+    F(61, event_days, Set<0, 7>) /* one member per day of the week */                              \
+    F(62, byte_value_2, Byte)                                                                      \
+    F(63, event_char, Char)
+TORVA_RECORD(EventRecord, 64, TORVA_EVENT_RECORD)
 
 // Record 0 of a new installation: pack the message bases at 04:00 every day.
 EventRecord new_pack_event();

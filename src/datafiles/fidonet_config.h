@@ -11,28 +11,21 @@
 namespace torva::datafiles {
 
 #define TORVA_FIDONET_CONFIG(F)                                                                    \
-    F(fido_address, Array<Int16, 4>)  /*  0: [1..4] */                                             \
-    F(net_id_text, Str<50>)           /*  8 */                                                     \
-    F(net_setting_1, Byte)            /* 59 */                                                     \
-    F(net_setting_2, Byte)            /* 60 */                                                     \
-    F(net_setting_3, Byte)            /* 61 */                                                     \
-    F(net_setting_4, Byte)            /* 62 */                                                     \
-    F(net_setting_5, Byte)            /* 63 */                                                     \
-    F(net_setting_6, Byte)            /* 64 */                                                     \
-    F(net_setting_7, Byte)            /* 65 */                                                     \
-    F(net_setting_8, Byte)            /* 66 */                                                     \
-    F(net_setting_9, Byte)            /* 67 */                                                     \
-    F(net_setting_10, Byte)           /* 68 */                                                     \
-    F(net_setting_11, Byte)           /* 69 */                                                     \
-    F(net_reserved, Array<Byte, 582>) /* 70 */
-TORVA_RECORD(FidoNetConfig, TORVA_FIDONET_CONFIG)
-
-static_assert(sizeof(FidoNetConfig) == 652);
-static_assert(offsetof(FidoNetConfig, net_id_text) == 8);
-static_assert(offsetof(FidoNetConfig, net_setting_1) == 59);
-static_assert(offsetof(FidoNetConfig, net_setting_4) == 62);
-static_assert(offsetof(FidoNetConfig, net_setting_11) == 69);
-static_assert(offsetof(FidoNetConfig, net_reserved) == 70);
+    F(0, fido_address, Array<Int16, 4>) /* [1..4] */                                               \
+    F(8, net_id_text, Str<50>)                                                                     \
+    F(59, net_setting_1, Byte)                                                                     \
+    F(60, net_setting_2, Byte)                                                                     \
+    F(61, net_setting_3, Byte)                                                                     \
+    F(62, net_setting_4, Byte)                                                                     \
+    F(63, net_setting_5, Byte)                                                                     \
+    F(64, net_setting_6, Byte)                                                                     \
+    F(65, net_setting_7, Byte)                                                                     \
+    F(66, net_setting_8, Byte)                                                                     \
+    F(67, net_setting_9, Byte)                                                                     \
+    F(68, net_setting_10, Byte)                                                                    \
+    F(69, net_setting_11, Byte)                                                                    \
+    F(70, net_reserved, Array<Byte, 582>)
+TORVA_RECORD(FidoNetConfig, 652, TORVA_FIDONET_CONFIG)
 
 // The FidoNet record of a new installation; the identification text is made of the system
 // record's bbs_name and bbs_phone, cut to 50 characters.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/screen_cell.h"
+
 namespace torva::datafiles {
 
 using Byte = std::uint8_t;
@@ -122,13 +124,8 @@ template <unsigned Lo, unsigned Hi> struct Set {
 
 using CharSet = Set<0, 255>;
 
-// Text colour attribute: foreground in bits 0-3, background in bits 4-6, blink in bit 7.
-struct Attr {
-    std::uint8_t byte;
-    constexpr unsigned foreground() const { return byte & 0x0Fu; }
-    constexpr unsigned background() const { return (byte >> 4) & 0x07u; }
-    constexpr bool blink() const { return (byte & 0x80u) != 0; }
-};
+// A screen colour attribute, stored as the screen holds it.
+using Attr = platform::Attr;
 
 template <typename T, std::size_t N> using Array = std::array<T, N>;
 

@@ -11,39 +11,23 @@ namespace torva::datafiles {
 
 // The access conditions are condition texts of the BBS ("s255d255"); empty sets none.
 #define TORVA_FILE_AREA_RECORD(F)                                                                  \
-    F(area_name, Str<40>)       /*   0 */                                                          \
-    F(area_file, Str<12>)       /*  41: base name of the list file <area_file>.DIR */              \
-    F(area_path, Str<40>)       /*  54: ends with a backslash */                                   \
-    F(second_path, Str<40>)     /*  95 */                                                          \
-    F(word_value_1, Int16)      /* 136 */                                                          \
-    F(text_value_1, Str<20>)    /* 138 */                                                          \
-    F(byte_value_1, Byte)       /* 159 */                                                          \
-    F(byte_value_2, Byte)       /* 160 */                                                          \
-    F(word_value_2, Int16)      /* 161 */                                                          \
-    F(option_flags, Set<0, 7>)  /* 163 */                                                          \
-    F(access_1, Str<20>)        /* 164 */                                                          \
-    F(access_2, Str<20>)        /* 185 */                                                          \
-    F(access_3, Str<20>)        /* 206 */                                                          \
-    F(long_value_1, Int32)      /* 227 */                                                          \
-    F(byte_value_3, Byte)       /* 231 */                                                          \
-    F(reserved, Array<Byte, 5>) /* 232 */
-TORVA_RECORD(FileAreaRecord, TORVA_FILE_AREA_RECORD)
-
-static_assert(sizeof(FileAreaRecord) == 237);
-static_assert(offsetof(FileAreaRecord, area_file) == 41);
-static_assert(offsetof(FileAreaRecord, area_path) == 54);
-static_assert(offsetof(FileAreaRecord, second_path) == 95);
-static_assert(offsetof(FileAreaRecord, word_value_1) == 136);
-static_assert(offsetof(FileAreaRecord, text_value_1) == 138);
-static_assert(offsetof(FileAreaRecord, byte_value_1) == 159);
-static_assert(offsetof(FileAreaRecord, word_value_2) == 161);
-static_assert(offsetof(FileAreaRecord, option_flags) == 163);
-static_assert(offsetof(FileAreaRecord, access_1) == 164);
-static_assert(offsetof(FileAreaRecord, access_2) == 185);
-static_assert(offsetof(FileAreaRecord, access_3) == 206);
-static_assert(offsetof(FileAreaRecord, long_value_1) == 227);
-static_assert(offsetof(FileAreaRecord, byte_value_3) == 231);
-static_assert(offsetof(FileAreaRecord, reserved) == 232);
+    F(0, area_name, Str<40>)                                                                       \
+    F(41, area_file, Str<12>) /* base name of the list file <area_file>.DIR */                     \
+    F(54, area_path, Str<40>) /* ends with a backslash */                                          \
+    F(95, second_path, Str<40>)                                                                    \
+    F(136, word_value_1, Int16)                                                                    \
+    F(138, text_value_1, Str<20>)                                                                  \
+    F(159, byte_value_1, Byte)                                                                     \
+    F(160, byte_value_2, Byte)                                                                     \
+    F(161, word_value_2, Int16)                                                                    \
+    F(163, option_flags, Set<0, 7>)                                                                \
+    F(164, access_1, Str<20>)                                                                      \
+    F(185, access_2, Str<20>)                                                                      \
+    F(206, access_3, Str<20>)                                                                      \
+    F(227, long_value_1, Int32)                                                                    \
+    F(231, byte_value_3, Byte)                                                                     \
+    F(232, reserved, Array<Byte, 5>)
+TORVA_RECORD(FileAreaRecord, 237, TORVA_FILE_AREA_RECORD)
 
 // Record 0 of a new installation: the SysOp's area in \FILES\SYSOP\.
 FileAreaRecord new_sysop_area();

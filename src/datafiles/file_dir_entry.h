@@ -13,13 +13,10 @@ namespace torva::datafiles {
 
 // Only the entry count is known here; the entries themselves are the BBS's business.
 #define TORVA_FILE_DIR_ENTRY(F)                                                                    \
-    F(reserved_0, Array<Byte, 79>)  /*  0 */                                                       \
-    F(entry_count, Int16)           /* 79 */                                                       \
-    F(reserved_81, Array<Byte, 65>) /* 81 */
-TORVA_RECORD(FileDirEntry, TORVA_FILE_DIR_ENTRY)
-
-static_assert(sizeof(FileDirEntry) == 146);
-static_assert(offsetof(FileDirEntry, entry_count) == 79);
+    F(0, reserved_0, Array<Byte, 79>)                                                              \
+    F(79, entry_count, Int16)                                                                      \
+    F(81, reserved_81, Array<Byte, 65>)
+TORVA_RECORD(FileDirEntry, 146, TORVA_FILE_DIR_ENTRY)
 
 // Record 0 of a new area's list: no entries.
 FileDirEntry new_area_dir_record();

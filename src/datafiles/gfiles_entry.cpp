@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/dates.h"
+#include "platform/date_text.h"
 #include "datafiles/new_data_file.h"
 
 namespace torva::datafiles {
@@ -21,15 +21,15 @@ GfilesEntry new_gfiles_entry(std::string_view today) {
     g.entry_file = std::string_view("\1\0\0\0\0\0", 6);
     g.entry_date = today;
     // The day of the date as stored, so that the two can never disagree.
-    g.entry_day = console::day_number_1985(g.entry_date.view());
+    g.entry_day = platform::day_number_1985(g.entry_date.view());
     return g;
 }
 
 void write_gfiles_list() {
     NewDataFile file("gfiles.dat", sizeof(GfilesEntry));
     // Each record takes the date when it is built.
-    file.write(new_gfiles_header(console::date_text_now()));
-    file.write(new_gfiles_entry(console::date_text_now()));
+    file.write(new_gfiles_header(platform::date_text_now()));
+    file.write(new_gfiles_entry(platform::date_text_now()));
     file.commit();
 }
 

@@ -11,28 +11,17 @@
 namespace torva::datafiles {
 
 #define TORVA_GFILES_ENTRY(F)                                                                      \
-    F(entry_name, Str<40>)        /*   0 */                                                        \
-    F(entry_file, Str<12>)        /*  41 */                                                        \
-    F(entry_date, DateText)       /*  54 */                                                        \
-    F(entry_day, Int16)           /*  63: in record 0 the number of entries */                     \
-    F(text_value_1, Str<20>)      /*  65 */                                                        \
-    F(text_value_2, Str<20>)      /*  86 */                                                        \
-    F(option_flags, Set<0, 7>)    /* 107 */                                                        \
-    F(long_value_1, Int32)        /* 108 */                                                        \
-    F(word_value_1, Int16)        /* 112 */                                                        \
-    F(byte_table, Array<Byte, 4>) /* 114: [1..4] */
-TORVA_RECORD(GfilesEntry, TORVA_GFILES_ENTRY)
-
-static_assert(sizeof(GfilesEntry) == 118);
-static_assert(offsetof(GfilesEntry, entry_file) == 41);
-static_assert(offsetof(GfilesEntry, entry_date) == 54);
-static_assert(offsetof(GfilesEntry, entry_day) == 63);
-static_assert(offsetof(GfilesEntry, text_value_1) == 65);
-static_assert(offsetof(GfilesEntry, text_value_2) == 86);
-static_assert(offsetof(GfilesEntry, option_flags) == 107);
-static_assert(offsetof(GfilesEntry, long_value_1) == 108);
-static_assert(offsetof(GfilesEntry, word_value_1) == 112);
-static_assert(offsetof(GfilesEntry, byte_table) == 114);
+    F(0, entry_name, Str<40>)                                                                      \
+    F(41, entry_file, Str<12>)                                                                     \
+    F(54, entry_date, DateText)                                                                    \
+    F(63, entry_day, Int16) /* in record 0 the number of entries */                                \
+    F(65, text_value_1, Str<20>)                                                                   \
+    F(86, text_value_2, Str<20>)                                                                   \
+    F(107, option_flags, Set<0, 7>)                                                                \
+    F(108, long_value_1, Int32)                                                                    \
+    F(112, word_value_1, Int16)                                                                    \
+    F(114, byte_table, Array<Byte, 4>) /* [1..4] */
+TORVA_RECORD(GfilesEntry, 118, TORVA_GFILES_ENTRY)
 
 // Record 0: dated `today`, counting one entry.
 GfilesEntry new_gfiles_header(std::string_view today);

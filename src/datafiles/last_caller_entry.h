@@ -11,16 +11,11 @@
 namespace torva::datafiles {
 
 #define TORVA_LAST_CALLER_ENTRY(F)                                                                 \
-    F(caller_number, Int16)  /*  0 */                                                              \
-    F(caller_name, Str<36>)  /*  2: a user name */                                                 \
-    F(word_value_1, Int16)   /* 39 */                                                              \
-    F(caller_place, Str<30>) /* 41 */
-TORVA_RECORD(LastCallerEntry, TORVA_LAST_CALLER_ENTRY)
-
-static_assert(sizeof(LastCallerEntry) == 72);
-static_assert(offsetof(LastCallerEntry, caller_name) == 2);
-static_assert(offsetof(LastCallerEntry, word_value_1) == 39);
-static_assert(offsetof(LastCallerEntry, caller_place) == 41);
+    F(0, caller_number, Int16)                                                                     \
+    F(2, caller_name, Str<36>) /* a user name */                                                   \
+    F(39, word_value_1, Int16)                                                                     \
+    F(41, caller_place, Str<30>)
+TORVA_RECORD(LastCallerEntry, 72, TORVA_LAST_CALLER_ENTRY)
 
 LastCallerEntry new_last_caller_entry(std::int16_t caller_number);
 

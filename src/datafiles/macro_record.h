@@ -7,10 +7,8 @@
 
 namespace torva::datafiles {
 
-#define TORVA_MACRO_RECORD(F) F(macro_texts, Array<Str<240>, 4>) /* 0: [1..4] */
-TORVA_RECORD(MacroRecord, TORVA_MACRO_RECORD)
-
-static_assert(sizeof(MacroRecord) == 964);
+#define TORVA_MACRO_RECORD(F) F(0, macro_texts, Array<Str<240>, 4>) /* [1..4] */
+TORVA_RECORD(MacroRecord, 964, TORVA_MACRO_RECORD)
 
 MacroRecord new_macro_record();
 

@@ -10,12 +10,9 @@
 namespace torva::datafiles {
 
 #define TORVA_NAME_INDEX_ENTRY(F)                                                                  \
-    F(user_name, Str<36>) /*  0: as user_name of the user record */                                \
-    F(user_number, Int16) /* 37 */
-TORVA_RECORD(NameIndexEntry, TORVA_NAME_INDEX_ENTRY)
-
-static_assert(sizeof(NameIndexEntry) == 39);
-static_assert(offsetof(NameIndexEntry, user_number) == 37);
+    F(0, user_name, Str<36>) /* as user_name of the user record */                                 \
+    F(37, user_number, Int16)
+TORVA_RECORD(NameIndexEntry, 39, TORVA_NAME_INDEX_ENTRY)
 
 // The entry of the SysOp account: "SYSOP", user number 1.
 NameIndexEntry new_name_index_entry();

@@ -9,11 +9,8 @@
 namespace torva::datafiles {
 
 #define TORVA_NODE_RECORD(F)                                                                       \
-    F(node_character, Char) /* 0: the one-character name of the node's work directory */           \
-    F(byte_value_1, Byte)   /* 1 */
-TORVA_RECORD(NodeRecord, TORVA_NODE_RECORD)
-
-static_assert(sizeof(NodeRecord) == 2);
-static_assert(offsetof(NodeRecord, byte_value_1) == 1);
+    F(0, node_character, Char) /* the one-character name of the node's work directory */           \
+    F(1, byte_value_1, Byte)
+TORVA_RECORD(NodeRecord, 2, TORVA_NODE_RECORD)
 
 } // namespace torva::datafiles

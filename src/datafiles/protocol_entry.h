@@ -10,24 +10,16 @@
 namespace torva::datafiles {
 
 #define TORVA_PROTOCOL_ENTRY(F)                                                                    \
-    F(first_text, Str<80>)  /*  0 */                                                               \
-    F(short_text, Str<3>)   /* 81 */                                                               \
-    F(second_text, Str<80>) /* 85 */
-TORVA_RECORD(ProtocolEntry, TORVA_PROTOCOL_ENTRY)
-
-static_assert(sizeof(ProtocolEntry) == 166);
-static_assert(offsetof(ProtocolEntry, short_text) == 81);
-static_assert(offsetof(ProtocolEntry, second_text) == 85);
+    F(0, first_text, Str<80>)                                                                      \
+    F(81, short_text, Str<3>)                                                                      \
+    F(85, second_text, Str<80>)
+TORVA_RECORD(ProtocolEntry, 166, TORVA_PROTOCOL_ENTRY)
 
 // The fields of the same names hold the same texts, cut to 80, 3 and 80 characters in 1.2.
 #define TORVA_LEGACY_PROTOCOL_ENTRY(F)                                                             \
-    F(first_text, Str<255>)  /*   0 */                                                             \
-    F(short_text, Str<255>)  /* 256 */                                                             \
-    F(second_text, Str<255>) /* 512 */
-TORVA_RECORD(LegacyProtocolEntry, TORVA_LEGACY_PROTOCOL_ENTRY)
-
-static_assert(sizeof(LegacyProtocolEntry) == 768);
-static_assert(offsetof(LegacyProtocolEntry, short_text) == 256);
-static_assert(offsetof(LegacyProtocolEntry, second_text) == 512);
+    F(0, first_text, Str<255>)                                                                     \
+    F(256, short_text, Str<255>)                                                                   \
+    F(512, second_text, Str<255>)
+TORVA_RECORD(LegacyProtocolEntry, 768, TORVA_LEGACY_PROTOCOL_ENTRY)
 
 } // namespace torva::datafiles

@@ -1,12 +1,13 @@
-// Declares a record from its field list once, so that the struct and the run-time description
-// of its fields (name, offset, width, encoding) cannot drift apart.
+// Declares a record from its field table once, so that the struct, the proof of its layout and
+// the run-time description of its fields (name, offset, width, encoding) cannot drift apart.
 //
-//   #define TORVA_NAME_INDEX_ENTRY(F)  (one F line per row, each continued with a backslash)
-//       F(user_name, Str<36>)      /*  0 */
-//       F(user_number, Int16)      /* 37 */
-//   TORVA_RECORD(NameIndexEntry, TORVA_NAME_INDEX_ENTRY)
+//   #define TORVA_NAME_INDEX_ENTRY(F)   (one row per field: offset, name, type; each line but
+//       F( 0, user_name, Str<36>)        the last continued with a backslash)
+//       F(37, user_number, Int16)
+//   TORVA_RECORD(NameIndexEntry, 39, TORVA_NAME_INDEX_ENTRY)
 //
-// The field's type comes last, so types with commas (Set<65, 90>) need no parentheses.
+// Every offset and the record's size are checked at compile time. The field's type comes last,
+// so types with commas (Set<65, 90>) need no parentheses.
 #pragma once
 
 #include <cstddef>
@@ -81,17 +82,24 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
 
 } // namespace torva::datafiles
 
-#define TORVA_DECLARE_FIELD(field_, ...) __VA_ARGS__ field_;
-#define TORVA_DESCRIBE_FIELD(field_, ...)                                                          \
+#define TORVA_DECLARE_FIELD(offset_, field_, ...) __VA_ARGS__ field_;
+#define TORVA_CHECK_FIELD(offset_, field_, ...)                                                    \
+    static_assert(offsetof(Record_, field_) == (offset_), #field_ " is not at offset " #offset_);
+#define TORVA_DESCRIBE_FIELD(offset_, field_, ...)                                                 \
     ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),         \
                                   ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
 
-#define TORVA_RECORD(Name, FIELDS)                                                                 \
+#define TORVA_RECORD(Name, size_, FIELDS)                                                          \
     struct Name {                                                                                  \
         static constexpr const char *record_name = #Name;                                          \
         FIELDS(TORVA_DECLARE_FIELD)                                                                \
     };                                                                                             \
     static_assert(::torva::datafiles::is_field_type_v<Name>);                                      \
+    static_assert(sizeof(Name) == (size_), #Name " is not " #size_ " bytes");                      \
+    inline void check_layout_of(std::type_identity<Name>) {                                        \
+        using Record_ = Name;                                                                      \
+        FIELDS(TORVA_CHECK_FIELD)                                                                  \
+    }                                                                                              \
     inline const std::vector<::torva::datafiles::FieldInfo> &fields_of(std::type_identity<Name>) { \
         using Record_ = Name;                                                                      \
         static const std::vector<::torva::datafiles::FieldInfo> fields{                            \

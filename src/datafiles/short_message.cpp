@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/dates.h"
+#include "platform/date_text.h"
 #include "datafiles/new_data_file.h"
 
 namespace torva::datafiles {
@@ -16,8 +16,8 @@ ShortMessage new_short_message(std::string_view today, std::string_view now) {
 }
 
 void write_short_message() {
-    const std::string today = console::date_text_now();
-    const std::string now = console::time_text_now();
+    const std::string today = platform::date_text_now();
+    const std::string now = platform::time_text_now();
     NewDataFile file("shortmsg.dat", sizeof(ShortMessage));
     file.write(new_short_message(today, now));
     file.commit();

@@ -11,12 +11,9 @@
 namespace torva::datafiles {
 
 #define TORVA_SHORT_MESSAGE(F)                                                                     \
-    F(message_text, Str<160>) /*   0 */                                                            \
-    F(word_value_1, Int16)    /* 161: the SysOp's user number */
-TORVA_RECORD(ShortMessage, TORVA_SHORT_MESSAGE)
-
-static_assert(sizeof(ShortMessage) == 163);
-static_assert(offsetof(ShortMessage, word_value_1) == 161);
+    F(0, message_text, Str<160>)                                                                   \
+    F(161, word_value_1, Int16) /* the SysOp's user number */
+TORVA_RECORD(ShortMessage, 163, TORVA_SHORT_MESSAGE)
 
 // "Torva system initialized on <today> at <now>." for user number 1.
 ShortMessage new_short_message(std::string_view today, std::string_view now);

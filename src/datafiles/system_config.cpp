@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/dates.h"
+#include "platform/date_text.h"
 #include "datafiles/initial_passwords.h"
 #include "datafiles/new_data_file.h"
 
@@ -115,7 +115,7 @@ SystemConfig new_system_config(const InstallationPaths &paths, std::string_view 
 }
 
 void write_stuff_dat(const InstallationPaths &paths) {
-    config_in_memory = new_system_config(paths, console::date_text_now());
+    config_in_memory = new_system_config(paths, platform::date_text_now());
     NewDataFile file("stuff.dat", sizeof(SystemConfig));
     file.write(config_in_memory);
     file.commit();

@@ -1,6 +1,6 @@
 #include "datafiles/user_record.h"
 
-#include "console/dates.h"
+#include "platform/date_text.h"
 #include "datafiles/initial_passwords.h"
 #include "datafiles/new_data_file.h"
 
@@ -52,8 +52,8 @@ UserRecord new_sysop_record(std::string_view first_date, std::string_view second
 }
 
 void write_user_list() {
-    const std::string first_date = console::date_text_now();
-    const std::string second_date = console::date_text_now();
+    const std::string first_date = platform::date_text_now();
+    const std::string second_date = platform::date_text_now();
     const UserRecord sysop = new_sysop_record(first_date, second_date);
     NewDataFile file("user.lst", sizeof(UserRecord));
     file.seek(0);

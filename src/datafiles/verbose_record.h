@@ -7,10 +7,8 @@
 
 namespace torva::datafiles {
 
-#define TORVA_VERBOSE_RECORD(F) F(verbose_lines, Array<Str<50>, 4>) /* 0: [1..4] */
-TORVA_RECORD(VerboseRecord, TORVA_VERBOSE_RECORD)
-
-static_assert(sizeof(VerboseRecord) == 204);
+#define TORVA_VERBOSE_RECORD(F) F(0, verbose_lines, Array<Str<50>, 4>) /* [1..4] */
+TORVA_RECORD(VerboseRecord, 204, TORVA_VERBOSE_RECORD)
 
 VerboseRecord new_verbose_record();
 

@@ -5,8 +5,8 @@
 namespace torva::platform {
 namespace {
 
-std::uint16_t packed(const PcCell &cell) {
-    return static_cast<std::uint16_t>(cell.character | (cell.attribute << 8));
+std::uint16_t packed(const Cell &cell) {
+    return static_cast<std::uint16_t>(cell.character | (cell.attr.byte << 8));
 }
 
 void append_number(std::string &out, int n) {
@@ -104,8 +104,8 @@ bool draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
             if (picture.cells[at] == wanted) continue;
             if (picture.cursor_row != row || picture.cursor_column != column)
                 move_cursor(out, column, row);
-            out += pen_change(picture.pen, screen[at].attribute);
-            picture.pen = screen[at].attribute;
+            out += pen_change(picture.pen, screen[at].attr.byte);
+            picture.pen = screen[at].attr.byte;
             append_utf8(out, cp437_glyph(screen[at].character));
             picture.cells[at] = wanted;
             cells_sent = true;

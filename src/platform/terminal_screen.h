@@ -8,19 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen_cell.h"
+
 namespace torva::platform {
-
-inline constexpr int pc_screen_columns = 80;
-inline constexpr int pc_screen_rows = 25;
-
-// A cell of the PC screen: the character and its colour attribute (text colour in bits 0-3,
-// background in bits 4-6, blink in bit 7).
-struct PcCell {
-    std::uint8_t character;
-    std::uint8_t attribute;
-};
-
-using PcScreen = std::array<PcCell, pc_screen_columns * pc_screen_rows>;
 
 // What the terminal shows, as far as it is known.
 struct TerminalPicture {

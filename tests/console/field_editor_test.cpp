@@ -165,9 +165,9 @@ TEST_F(FieldEditor, TheTailOfALongDefaultIsBlankedWhenLessIsKept) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         start_test_console(c.keys);
-        set_text_attr(datafiles::Attr{rest});
+        set_text_attr(Attr{rest});
         clear_to_end_of_line();
-        set_text_attr(datafiles::Attr{caller});
+        set_text_attr(Attr{caller});
         write("Path: ");
         std::string text = c.text;
         edit_field(text, 60);

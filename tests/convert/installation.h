@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -22,10 +23,13 @@ using Bytes = std::string;
 class RandomBytes {
 public:
     explicit RandomBytes(std::uint32_t seed) : engine_(seed) {}
+    // Four bytes from each draw: the user files of the tests run to tens of megabytes.
     Bytes bytes(std::size_t count) {
         Bytes out(count, '\0');
-        for (char &c : out)
-            c = static_cast<char>(engine_() & 0xFFu);
+        for (std::size_t i = 0; i < count; i += 4) {
+            const std::uint32_t draw = static_cast<std::uint32_t>(engine_());
+            std::memcpy(out.data() + i, &draw, std::min<std::size_t>(4, count - i));
+        }
         return out;
     }
     std::size_t below(std::size_t limit) { return engine_() % limit; }

@@ -71,16 +71,16 @@ TEST(Set, BitsOfTheLetterSet) {
 namespace sample {
 using namespace torva::datafiles;
 #define TORVA_SAMPLE_RECORD(F)                                                                     \
-    F(flag, Byte)             /*  0 */                                                             \
-    F(title, Str<30>)         /*  1 */                                                             \
-    F(letters, Set<65, 90>)   /* 32 */                                                             \
-    F(table, Array<Int16, 3>) /* 36 */                                                             \
-    F(when, DateText)         /* 42 */
-TORVA_RECORD(SampleRecord, TORVA_SAMPLE_RECORD)
+    F(0, flag, Byte)                                                                               \
+    F(1, title, Str<30>)                                                                           \
+    F(32, letters, Set<65, 90>)                                                                    \
+    F(36, table, Array<Int16, 3>)                                                                  \
+    F(42, when, DateText)
+TORVA_RECORD(SampleRecord, 51, TORVA_SAMPLE_RECORD)
 #define TORVA_OUTER_RECORD(F)                                                                      \
-    F(count, Int32)                 /* 0 */                                                        \
-    F(rows, Array<SampleRecord, 2>) /* 4 */
-TORVA_RECORD(OuterRecord, TORVA_OUTER_RECORD)
+    F(0, count, Int32)                                                                             \
+    F(4, rows, Array<SampleRecord, 2>)
+TORVA_RECORD(OuterRecord, 106, TORVA_OUTER_RECORD)
 } // namespace sample
 
 TEST(record_fields, DescribeTheStructWithoutASecondTable) {

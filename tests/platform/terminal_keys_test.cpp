@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Alt with a key that has no Alt form on the PC: no key at all.
         KeyCase{"\033!", ""}, KeyCase{"\033 ", ""}, KeyCase{"\033/", ""}, KeyCase{"\033~", ""},
         // Alt+key and the keys after it; a doubled Escape is still the Escape key.
-        KeyCase{"\033yn", ext(21) + "n"}, KeyCase{"\033\033y", "\033" + ext(21)},
+        KeyCase{"\033yn", ext(21) + "n"}, KeyCase{"\033\033y", std::string("\033").append(ext(21))},
         // Alt with Enter, Backspace and Tab are extended keys as well.
         KeyCase{"\033\r", ext(28)}, KeyCase{"\033\x7f", ext(14)}, KeyCase{"\033\b", ext(14)},
         KeyCase{"\033\t", ext(165)},

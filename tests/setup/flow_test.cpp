@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t gfiles_path_offset = 1000;
-constexpr std::size_t stuff_path_offset = 920;
 
 bool have_faketime() {
     return std::system("command -v faketime >/dev/null 2>&1") == 0;

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "support/temp_drive.h"
 
 namespace torva::testing {
 
@@ -18,11 +19,6 @@ struct ProgramResult {
     std::string out;
     std::string err;
 };
-
-inline std::string slurp(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // `arguments` and `environment` ("NAME=value") are passed as given; the program runs in the
 // current directory.
@@ -55,8 +51,8 @@ inline ProgramResult run_program(const std::string &program,
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
+    result.out = read_file_bytes(out_path);
+    result.err = read_file_bytes(err_path);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return result;

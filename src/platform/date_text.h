@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace torva::console {
+namespace torva::platform {
 
 // "312831303130313130313031": January to December, two digits each, February as 28.
 inline constexpr std::string_view month_lengths = "312831303130313130313031";
@@ -31,4 +31,4 @@ std::string two_digits(std::string_view text);
 std::string date_text_now(); // "06/15/91"
 std::string time_text_now(); // "12:34:56"
 
-} // namespace torva::console
+} // namespace torva::platform

@@ -1,10 +1,10 @@
-#include "console/dates.h"
+#include "platform/date_text.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 
-using namespace torva::console;
+using namespace torva::platform;
 
 TEST(day_number_1985, Table) {
     const std::pair<const char *, int> cases[] = {

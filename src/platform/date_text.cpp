@@ -1,8 +1,8 @@
-#include "console/dates.h"
+#include "platform/date_text.h"
 
 #include "platform/clock.h"
 
-namespace torva::console {
+namespace torva::platform {
 
 bool is_leap_year(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -77,13 +77,13 @@ std::string joined(int first, int second, int third, char separator) {
 } // namespace
 
 std::string date_text_now() {
-    const auto now = platform::clock_now();
+    const auto now = clock_now();
     return joined(now.month, now.day, now.year - 1900, '/');
 }
 
 std::string time_text_now() {
-    const auto now = platform::clock_now();
+    const auto now = clock_now();
     return joined(now.hour, now.minute, now.second, ':');
 }
 
-} // namespace torva::console
+} // namespace torva::platform

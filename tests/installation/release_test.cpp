@@ -1,0 +1,212 @@
+// The release detector over installations of every release, as the tests build them and as
+// TVSETUP and the conversions leave them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "installation/release.h"
+#include "installation/release_installations.h"
+
+namespace torva::testing {
+namespace {
+
+using installation::detect_release;
+using installation::ReleaseReport;
+using installation::ReleaseSet;
+using R = Release;
+
+std::string evidence_text(const ReleaseReport &report) {
+    std::string out;
+    for (const auto &e : report.evidence)
+        out += e.where + ": " + e.found + "\n";
+    for (const auto &line : report.undecided)
+        out += line + "\n";
+    return out;
+}
+
+struct BuiltCase {
+    Release release;
+    std::string description; // what describe() says
+    std::string next;
+};
+
+class BuiltRelease : public ::testing::TestWithParam<BuiltCase> {};
+
+TEST_P(BuiltRelease, IsTold) {
+    ReleaseHome home;
+    home.build(GetParam().release);
+    const ReleaseReport report = detect_release();
+    EXPECT_EQ(report.release, GetParam().release) << evidence_text(report);
+    EXPECT_EQ(installation::describe(report), GetParam().description);
+    EXPECT_EQ(installation::next_step(report), GetParam().next);
+    EXPECT_EQ(report.gfiles_path, "C:\\BBS\\GFILES\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRelease, BuiltRelease,
+    ::testing::Values(
+        BuiltCase{R::telegard_25,
+                  "Telegard 2.5 (a 5666-byte STATUS.DAT, a string table without the texts of "
+                  "release 1.1, 768-byte protocol records, user records without the stamp of "
+                  "release 1.2)",
+                  "run tgconv next"},
+        BuiltCase{R::release_1,
+                  "release 1 (a 6349-byte STATUS.DAT, a string table without the texts of "
+                  "release 1.1, 768-byte protocol records, user records without the stamp of "
+                  "release 1.2, a node list, TEMP in the layout of release 1.2)",
+                  "run conv10to12 next"},
+        BuiltCase{R::release_11,
+                  "release 1.1 (a 6349-byte STATUS.DAT, a string table without the texts of "
+                  "release 1.2, 768-byte protocol records, user records without the stamp of "
+                  "release 1.2, a node list, TEMP in the layout of release 1.2)",
+                  "run conv11to12 next"},
+        BuiltCase{R::release_12,
+                  "release 1.2 (STUFF.DAT, a string table of release 1.2, 166-byte protocol "
+                  "records, user records stamped {0..9}, a node list, TEMP in the layout of "
+                  "release 1.2)",
+                  "run conv12to13 next"},
+        BuiltCase{R::release_13,
+                  "release 1.3 (STUFF.DAT, a string table of release 1.2, 166-byte protocol "
+                  "records, user records stamped {0..9}, a node list, TEMP in the layout of "
+                  "release 1.3)",
+                  "nothing to do"}),
+    [](const ::testing::TestParamInfo<BuiltCase> &param) {
+        const std::string name(installation::release_name(param.param.release));
+        std::string out;
+        for (char c : name)
+            if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        return out;
+    });
+
+TEST(ReleaseDetection, FreshTvsetupInstallation) {
+    ReleaseHome home;
+    ASSERT_EQ(home.run_tvsetup().exit_code, 0);
+    const ReleaseReport report = detect_release();
+    EXPECT_EQ(report.release, R::fresh_setup) << evidence_text(report);
+    EXPECT_EQ(installation::describe(report),
+              "a fresh TVSETUP installation (STUFF.DAT, TVSETUP's string table, no POLIST.DAT, "
+              "user records stamped {0..9}, no node list)");
+
+    // Once the BBS has written its node list, it is release 1.2 or 1.3: the user records and
+    // TVSETUP's TEMP tree (also release 1.3's for node 1) cannot tell which.
+    home.write_nodes("1");
+    const ReleaseReport used = detect_release();
+    EXPECT_EQ(used.release, R::unknown) << evidence_text(used);
+    EXPECT_EQ(used.candidates, (ReleaseSet{R::release_12, R::release_13}));
+    EXPECT_NE(evidence_text(used).find("also release 1.3's layout for node 1: it cannot tell"),
+              std::string::npos);
+    EXPECT_EQ(installation::next_step(used), "run conv12to13 next unless it has run here already");
+}
+
+TEST(ReleaseDetection, WhatTheConversionsLeaveIsTheirTargetRelease) {
+    ReleaseHome home;
+    home.build(R::release_1);
+    ASSERT_EQ(home.run(TORVA_CONV10TO12, "Y").exit_code, 0);
+    ReleaseReport report = detect_release();
+    EXPECT_EQ(report.release, R::release_12) << evidence_text(report);
+    ASSERT_EQ(home.run(TORVA_CONV12TO13, "Y").exit_code, 0);
+    report = detect_release();
+    EXPECT_EQ(report.release, R::release_13) << evidence_text(report);
+
+    // Telegard keeps no node list: after tgconv it is the conversion's backup folder, and no
+    // conv12to13 one, that tells release 1.2 from 1.3.
+    ReleaseHome telegard;
+    telegard.build(R::telegard_25);
+    ASSERT_EQ(telegard.run(TORVA_TGCONV, "Y1\r").exit_code, 0);
+    report = detect_release();
+    EXPECT_EQ(report.release, R::release_12) << evidence_text(report);
+    EXPECT_NE(installation::describe(report).find("a backup folder of TGCONV"), std::string::npos);
+}
+
+TEST(ReleaseDetection, RunCutShort) {
+    // A work file left beside a data file.
+    {
+        ReleaseHome home;
+        home.build(R::release_1);
+        TempDrive::write(home.gfiles() / "STRING.$$$", "half");
+        const ReleaseReport report = detect_release();
+        EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
+        EXPECT_EQ(report.work_files, std::vector<std::string>{"C:\\BBS\\GFILES\\STRING.$$$"});
+    }
+    // Files of two releases beside a conversion's backup folder: STATUS.DAT renamed, the rest
+    // still release 1.
+    {
+        ReleaseHome home;
+        home.build(R::release_1);
+        std::filesystem::rename(home.home() / "STATUS.DAT", home.home() / "STUFF.DAT");
+        std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1012.001");
+        const ReleaseReport report = detect_release();
+        EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
+        EXPECT_EQ(installation::next_step(report),
+                  "put the files of C:\\BBS\\BACKUP\\CONV1012.001 back (see \"Undoing a "
+                  "conversion\"), then run the conversion again");
+    }
+}
+
+TEST(ReleaseDetection, SaysWhereTheEvidenceCannotDecide) {
+    // Release 1.2 without a node list: only the TEMP layout would tell 1.2 from 1.3.
+    ReleaseHome home;
+    home.build(R::release_12);
+    std::filesystem::remove(home.gfiles() / "NODES.DAT");
+    ReleaseReport report = detect_release();
+    EXPECT_EQ(report.release, R::unknown);
+    EXPECT_EQ(report.candidates, (ReleaseSet{R::release_12, R::release_13}));
+    EXPECT_EQ(installation::describe(report), "release 1.2 or release 1.3 (STUFF.DAT, a string "
+                                              "table of release 1.2, 166-byte protocol records, "
+                                              "user records stamped {0..9})");
+    EXPECT_NE(evidence_text(report).find("User records carry no release mark"), std::string::npos);
+
+    // A string table with some of release 1.1's texts: release 1 or 1.1.
+    ReleaseHome mixed;
+    mixed.build(R::release_1);
+    auto table = ReleaseHome::string_table(R::release_1);
+    table.scanning_text = "Scanning";
+    TempDrive::write(mixed.gfiles() / "STRING.DAT", record_bytes(table));
+    report = detect_release();
+    EXPECT_EQ(report.candidates, (ReleaseSet{R::release_1, R::release_11}));
+    EXPECT_EQ(installation::next_step(report),
+              "run conv10to12 if this is release 1, conv11to12 if it is release 1.1");
+}
+
+TEST(ReleaseDetection, UnknownInstallations) {
+    struct Case {
+        const char *what;
+        void (*spoil)(ReleaseHome &);
+        const char *finding;
+    };
+    const Case cases[] = {
+        {"no system file", [](ReleaseHome &h) { std::filesystem::remove(h.home() / "STUFF.DAT"); },
+         "neither STUFF.DAT nor STATUS.DAT is here"},
+        {"both system files",
+         [](ReleaseHome &h) {
+             std::filesystem::copy_file(h.home() / "STUFF.DAT", h.home() / "STATUS.DAT");
+         },
+         "no release keeps both"},
+        {"a short STATUS.DAT",
+         [](ReleaseHome &h) {
+             std::filesystem::remove(h.home() / "STUFF.DAT");
+             TempDrive::write(h.home() / "STATUS.DAT", std::string(100, '\0'));
+         },
+         "neither Telegard's system record (5666) nor Torva's (6349)"},
+        {"a 1.2 string table beside 768-byte protocols",
+         [](ReleaseHome &h) {
+             TempDrive::write(h.gfiles() / "POLIST.DAT", std::string(768, '\0'));
+         },
+         "the layout before release 1.2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseHome home;
+        home.build(R::release_12);
+        c.spoil(home);
+        const ReleaseReport report = detect_release();
+        EXPECT_EQ(report.release, R::unknown) << evidence_text(report);
+        EXPECT_NE(evidence_text(report).find(c.finding), std::string::npos)
+            << evidence_text(report);
+    }
+}
+
+} // namespace
+} // namespace torva::testing
