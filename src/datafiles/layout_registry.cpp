@@ -22,6 +22,9 @@
 #include "datafiles/short_message.h"
 #include "datafiles/string_table.h"
 #include "datafiles/system_config.h"
+#include "datafiles/telegard_event.h"
+#include "datafiles/telegard_modem.h"
+#include "datafiles/telegard_status.h"
 #include "datafiles/user_record.h"
 #include "datafiles/verbose_record.h"
 #include "datafiles/voting_topic.h"
@@ -139,6 +142,8 @@ std::vector<Layout> make_file_layouts() {
     const std::vector<Layout> &n = nested_layouts();
     return {
         layout_of<SystemConfig>({"STUFF.DAT", "STATUS.DAT"}, true, "system configuration", n),
+        layout_of<TelegardStatus>({"STATUS.DAT"}, true, "Telegard 2.5 system record", n),
+        layout_of<TelegardModem>({"MODEM.DAT"}, true, "Telegard 2.5 modem configuration", n),
         layout_of<ModemConfig>({"MODEM*.DAT"}, true, "modem configuration of a node", n),
         layout_of<FidoNetConfig>({"FIDONET.DAT"}, true, "FidoNet configuration", n),
         layout_of<UserRecord>({"USER.LST"}, false, "user accounts, record n = user n", n),
@@ -148,6 +153,7 @@ std::vector<Layout> make_file_layouts() {
         layout_of<FileAreaRecord>({"UPLOADS.DAT"}, false, "file areas", n),
         layout_of<FileDirEntry>({"*.DIR"}, false, "file list of a file area", n),
         layout_of<EventRecord>({"EVENTS.DAT"}, false, "scheduled events", n),
+        layout_of<TelegardEvent>({"EVENTS.DAT"}, false, "Telegard 2.5 scheduled events", n),
         layout_of<ZlogEntry>({"ZLOG.DAT"}, false, "log", n),
         layout_of<LastCallerEntry>({"LASTON.DAT"}, false, "recent callers", n),
         layout_of<GfilesEntry>({"GFILES.DAT"}, false, "text-file section", n),
