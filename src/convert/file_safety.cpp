@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -45,15 +46,10 @@ void forget_work_file(const std::string &name) {
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
 }
 
-std::size_t last_separator_end(std::string_view name) {
-    const auto pos = name.find_last_of("\\/:");
-    return pos == std::string_view::npos ? 0 : pos + 1;
-}
-
 void copy_file(std::string_view from, std::string_view to) {
     SourceFile source{std::string(from)};
     pf::FileHandle out;
-    if (const int code = pf::create_file(to, out); code != 0)
+    if (const int code = pf::create_copy_file(to, from, out); code != 0)
         pf::fail_file_operation("create", to, code);
     std::vector<std::uint8_t> buffer(block_bytes);
     for (;;) {
@@ -72,10 +68,7 @@ void copy_file(std::string_view from, std::string_view to) {
 } // namespace
 
 std::string base_name(std::string_view dos_name) {
-    std::string base(dos_name.substr(last_separator_end(dos_name)));
-    for (char &c : base)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return base;
+    return pf::ascii_upper(pf::last_component(dos_name));
 }
 
 // ---- SourceFile ------------------------------------------------------------------------------
@@ -117,7 +110,7 @@ WorkFile::WorkFile(std::string target, std::string work)
     : target_(std::move(target)), work_(std::move(work)) {
     install_cleanup();
     pending_work_files().push_back(work_);
-    if (const int code = pf::create_work_file(work_, file_); code != 0) {
+    if (const int code = pf::create_work_file(work_, target_, file_); code != 0) {
         forget_work_file(work_);
         pf::fail_file_operation("create", work_, code);
     }

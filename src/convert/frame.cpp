@@ -12,6 +12,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
 #include "datafiles/user_record.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 #include "platform/program_entry.h"
@@ -56,7 +57,7 @@ bool read_yes_or_no() {
             console::read_key();
             continue;
         }
-        const char key = static_cast<char>(std::toupper(raw));
+        const char key = pf::ascii_upper(static_cast<char>(raw));
         if (key == 'Y' || key == 'N') {
             console::write_line(std::string(1, key));
             return key == 'Y';

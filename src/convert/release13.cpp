@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "convert/frame.h"
@@ -11,6 +12,8 @@
 #include "datafiles/record_file.h"
 #include "datafiles/user_record.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
+#include "platform/failure.h"
 
 namespace torva::convert {
 namespace df = torva::datafiles;
@@ -39,9 +42,7 @@ void remove_directory_quietly(std::string_view path) {
 }
 
 bool valid_node_character(char node_character) {
-    const auto u = static_cast<unsigned char>(node_character);
-    if (u >= 128 || std::isalnum(u)) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(node_character) != std::string_view::npos;
+    return pf::is_dos_name_character(node_character);
 }
 
 void reorder_user_record(std::uint8_t *user) {
@@ -80,6 +81,20 @@ void check_release_13_steps() {
     check_records(data_file_name(system, "nodes.dat"), node_record_size, 1);
     check_records(data_file_name(system, "user.lst"), user_record_size, 1);
     df::check_replaceable(data_file_name(system, "user.lst"));
+    // The work directories are rebuilt quietly, so one that a link takes off the drives
+    // stops the run here.
+    const std::string temp = system.temp_path.str();
+    std::vector<std::string> work_directories{temp};
+    for (char n : {'1', '2', '3', '4'})
+        work_directories.push_back(temp + n);
+    for_each_node(data_file_name(system, "nodes.dat"), [&](char x) {
+        if (valid_node_character(x)) work_directories.push_back(temp + x);
+    });
+    for (const std::string &directory : work_directories) {
+        const std::string name = pf::strip_trailing_backslashes(directory);
+        if (const int code = pf::check_on_drives(name); code != 0)
+            pf::fail_file_operation("make the directory", name, code);
+    }
 }
 
 void rebuild_temp_directories() {

@@ -9,6 +9,7 @@
 #include "datafiles/event_record.h"
 #include "datafiles/new_data_file.h"
 #include "datafiles/user_record.h"
+#include "platform/dos_names.h"
 #include "platform/failure.h"
 
 namespace torva::convert {
@@ -188,13 +189,7 @@ void prepare_user_record(std::uint8_t *user) {
 
 bool valid_node_text(std::string_view text) {
     if (text.size() > 3) return false; // "MODEM" leaves three characters of the eight
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 128 || std::isalnum(u)) continue;
-        if (std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos) continue;
-        return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), platform::is_dos_name_character);
 }
 
 void check_telegard_steps() {

@@ -26,7 +26,9 @@ void check_replaceable(std::string_view target); // through its work file
 class NewDataFile {
 public:
     // Creates the work file (in the place of a leftover one) with the given record size.
-    NewDataFile(std::string_view name, std::size_t record_size);
+    // A new file holding passwords is made for `owner_and_group` only.
+    NewDataFile(std::string_view name, std::size_t record_size,
+                platform::NewFileAccess access = platform::NewFileAccess::everyone);
 
     template <typename Record> void write(const Record &r) { file_.write(r); }
     void seek(std::uint64_t record_number) { file_.seek(record_number); }

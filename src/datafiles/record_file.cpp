@@ -38,9 +38,9 @@ RecordFile RecordFile::create(std::string_view dos_name, std::size_t record_size
 }
 
 RecordFile RecordFile::create_work_file(std::string_view work_name, std::string_view data_name,
-                                        std::size_t record_size) {
+                                        std::size_t record_size, pf::NewFileAccess access) {
     pf::FileHandle handle;
-    if (const int code = pf::create_work_file(work_name, handle); code != 0)
+    if (const int code = pf::create_work_file(work_name, data_name, handle, access); code != 0)
         pf::fail_file_operation("create", data_name, code);
     RecordFile file(std::string(work_name), record_size, std::move(handle));
     file.stand_in_for(data_name);

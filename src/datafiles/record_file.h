@@ -20,9 +20,12 @@ public:
     static RecordFile open(std::string_view dos_name, std::size_t record_size);
     // Creates the file, truncating an existing one.
     static RecordFile create(std::string_view dos_name, std::size_t record_size);
-    // Creates `work_name` as the work file of the data file `data_name` (see stand_in_for).
-    static RecordFile create_work_file(std::string_view work_name, std::string_view data_name,
-                                       std::size_t record_size);
+    // Creates `work_name` as the work file of the data file `data_name` (see stand_in_for),
+    // with the data file's mode, or `access` when there is none yet.
+    static RecordFile
+    create_work_file(std::string_view work_name, std::string_view data_name,
+                     std::size_t record_size,
+                     platform::NewFileAccess access = platform::NewFileAccess::everyone);
 
     RecordFile(RecordFile &&) noexcept = default;
     RecordFile &operator=(RecordFile &&) noexcept = default;

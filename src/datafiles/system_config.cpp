@@ -116,7 +116,7 @@ SystemConfig new_system_config(const InstallationPaths &paths, std::string_view 
 
 void write_stuff_dat(const InstallationPaths &paths) {
     config_in_memory = new_system_config(paths, platform::date_text_now());
-    NewDataFile file("stuff.dat", sizeof(SystemConfig));
+    NewDataFile file("stuff.dat", sizeof(SystemConfig), platform::NewFileAccess::owner_and_group);
     file.write(config_in_memory);
     file.commit();
 }

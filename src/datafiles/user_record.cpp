@@ -55,7 +55,7 @@ void write_user_list() {
     const std::string first_date = platform::date_text_now();
     const std::string second_date = platform::date_text_now();
     const UserRecord sysop = new_sysop_record(first_date, second_date);
-    NewDataFile file("user.lst", sizeof(UserRecord));
+    NewDataFile file("user.lst", sizeof(UserRecord), platform::NewFileAccess::owner_and_group);
     file.seek(0);
     file.write(sysop);
     file.seek(1);

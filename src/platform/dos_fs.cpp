@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,20 +11,20 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/dos_fs_places.h"
+#include "platform/dos_names.h"
+
 namespace torva::platform {
 namespace fs = std::filesystem;
 
 namespace {
 
 char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return ascii_upper(c);
 }
 
 std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        c = upper(c);
-    return out;
+    return ascii_upper(text);
 }
 
 bool is_separator(char c) {
@@ -31,7 +32,7 @@ bool is_separator(char c) {
 }
 
 bool is_drive_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return is_ascii_letter(c);
 }
 
 std::vector<std::string> split_components(std::string_view path) {
@@ -183,16 +184,8 @@ bool read_only(const fs::path &path) {
     return st.ok && !S_ISDIR(st.st.st_mode) && (st.st.st_mode & 0222) == 0;
 }
 
-// Characters that no DOS file or directory name holds: a new name with one of them is refused
-// where DOS refuses it, when the file or directory is made.
-bool valid_new_name(const fs::path &host) {
-    const std::string name = host.filename().string();
-    if (name.empty()) return false;
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 32 ||
-            std::string_view("\"*+,/:;<=>?[]|").find(c) != std::string_view::npos)
-            return false;
-    return true;
+bool valid_new_host_name(const fs::path &host) {
+    return valid_new_name(std::string_view(host.filename().native()));
 }
 
 } // namespace
@@ -343,16 +336,97 @@ FileHandle::~FileHandle() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+using places::LastLink;
+using places::Place;
+
+// The place a change is about to be made at; the refusal of an earlier change is forgotten.
+int place_of(const fs::path &host, LastLink last, Place &out) {
+    places::clear_refusal();
+    return places::open_place(host, last, out);
+}
+
+// An open at the place that met a link: one was put there after the place was taken.
+int code_of_open_at(const Place &place) {
+    if (errno == ELOOP) return places::refuse(place.host, place.host);
+    return errno_code();
+}
+
+// The owner and group of `model` for a new file, where the program may give them: a run as
+// another user than the owner keeps its own, and takes the group when it belongs to it.
+int take_owner(int fd, const struct stat &model) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0) return errno_code();
+    if (now.st_uid == model.st_uid && now.st_gid == model.st_gid) return dos_error::none;
+    if (::fchown(fd, model.st_uid, model.st_gid) == 0) return dos_error::none;
+    if (errno != EPERM) return errno_code();
+    (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid); // a group of our own
+    return dos_error::none;
+}
+
+// A run as root makes its files and directories for whoever owns the directory they are made
+// in, so that the BBS, running as the SysOp's own account, can update them.
+void take_folder_owner(const Place &place, int fd) {
+    if (::geteuid() != 0) return;
+    struct stat folder;
+    if (::fstat(place.folder.fd(), &folder) != 0) return;
+    if (fd >= 0)
+        (void)::fchown(fd, folder.st_uid, folder.st_gid);
+    else
+        (void)::fchownat(place.folder.fd(), place.name.c_str(), folder.st_uid, folder.st_gid,
+                         AT_SYMLINK_NOFOLLOW);
+}
+
+// The file a new one is made in the image of: the regular file the name stands for.
+bool model_of(std::string_view model_name, struct stat &model) {
+    const HostName where = resolve(model_name);
+    if (where.error != dos_error::none || !where.exists) return false;
+    return ::stat(where.host.c_str(), &model) == 0 && S_ISREG(model.st_mode);
+}
+
+// Makes a new file at the place, never through a link. With a model it has the model's mode
+// from its first byte (the umask may narrow it; only its owner may write it even when the
+// model is read-only, so that the program can remove it again) and its owner and group;
+// without one `mode`, and the folder's owner and group in a run as root.
+int create_new_file(const Place &place, const struct stat *model, mode_t mode, FileHandle &out) {
+    const mode_t first_mode = model != nullptr ? ((model->st_mode & 0777) | S_IWUSR) : mode;
+    FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
+    if (!file.is_open()) return errno == EEXIST ? dos_error::access_denied : code_of_open_at(place);
+    if (model != nullptr) {
+        if (const int code = take_owner(file.fd(), *model); code != dos_error::none) {
+            (void)::unlinkat(place.folder.fd(), place.name.c_str(), 0);
+            return code;
+        }
+    } else {
+        take_folder_owner(place, file.fd());
+    }
+    out = std::move(file);
+    return dos_error::none;
+}
+
+} // namespace
+
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
-    if (mode == OpenMode::read_write && read_only(where.host)) return dos_error::access_denied;
-    const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    const int fd = ::open(where.host.c_str(), flags);
-    if (fd < 0) return errno_code();
+    if (mode == OpenMode::read_only) {
+        // Reading may go wherever a link leads (a USER.LST shared with another installation).
+        const int fd = ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno_code();
+        out = FileHandle(fd);
+        return dos_error::none;
+    }
+    if (read_only(where.host)) return dos_error::access_denied;
+    Place place;
+    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+        return code;
+    const int fd = ::openat(place.folder.fd(), place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return code_of_open_at(place);
     out = FileHandle(fd);
     return dos_error::none;
 }
@@ -364,26 +438,51 @@ int create_file(std::string_view name, FileHandle &out) {
         const auto st = stat_of(where.host);
         if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
         if (read_only(where.host)) return dos_error::access_denied;
-    } else if (!valid_new_name(where.host)) {
+    } else if (!valid_new_host_name(where.host)) {
         return dos_error::path_not_found;
     }
-    const int fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_code();
-    out = FileHandle(fd);
+    Place place;
+    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+        return code;
+    struct stat entry;
+    const bool existed =
+        ::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
+                             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.is_open()) return code_of_open_at(place);
+    if (!existed) take_folder_owner(place, file.fd());
+    out = std::move(file);
     return dos_error::none;
 }
 
-int create_work_file(std::string_view name, FileHandle &out) {
-    if (const int code = check_create_work_file(name); code != dos_error::none) return code;
-    const HostName where = resolve(name);
+int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
+                     NewFileAccess access) {
+    if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
+    const HostName where = resolve(work_name);
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
     struct stat entry;
-    if (::lstat(where.host.c_str(), &entry) == 0 && ::unlink(where.host.c_str()) != 0)
+    if (::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0)
         return errno_code();
-    const int fd =
-        ::open(where.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_code();
-    out = FileHandle(fd);
-    return dos_error::none;
+    struct stat model;
+    const bool has_model = model_of(data_name, model);
+    return create_new_file(place, has_model ? &model : nullptr,
+                           access == NewFileAccess::owner_and_group ? 0660 : 0666, out);
+}
+
+int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none) return where.error;
+    if (where.exists) return dos_error::access_denied;
+    if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
+    struct stat model;
+    const bool has_model = model_of(model_name, model);
+    return create_new_file(place, has_model ? &model : nullptr, 0666, out);
 }
 
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got) {
@@ -461,38 +560,28 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     const HostName to = resolve(new_name);
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
-    if (!valid_new_name(to.host)) return dos_error::path_not_found;
-    if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
+    if (!valid_new_host_name(to.host)) return dos_error::path_not_found;
+    Place old_place;
+    Place new_place;
+    if (const int code = place_of(from.host, LastLink::kept, old_place); code != dos_error::none)
+        return code;
+    if (const int code = places::open_place(to.host, LastLink::kept, new_place);
+        code != dos_error::none)
+        return code;
+    const int old_folder = old_place.folder.fd();
+    const int new_folder = new_place.folder.fd();
+    const char *old_entry = old_place.name.c_str();
+    const char *new_entry = new_place.name.c_str();
+    if (::renameat2(old_folder, old_entry, new_folder, new_entry, RENAME_NOREPLACE) == 0)
         return dos_error::none;
     if (errno == EEXIST) return dos_error::access_denied;
     if (errno != EINVAL && errno != ENOSYS) return errno_code();
     // A file system without no-replace renames: the existence test above has to serve.
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0) return errno_code();
+    if (::renameat(old_folder, old_entry, new_folder, new_entry) != 0) return errno_code();
     return dos_error::none;
 }
 
 namespace {
-
-// Where a data file really lies: a symbolic link is followed, link after link, to the name it
-// stands for, so that the conversion replaces the file behind it and the link stays a link.
-// The last name need not exist (a link that points at a file still to be made).
-int real_location(const fs::path &path, fs::path &out) {
-    fs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            out = current;
-            return dos_error::none;
-        }
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(current, ec);
-        if (ec) return dos_code_from_errno(ec.value());
-        // A relative target is left for the kernel to follow: ".." after a linked folder is
-        // the parent of the folder the link leads to, not of the link.
-        current = target.is_absolute() ? target : current.parent_path() / target;
-    }
-    return dos_error::path_not_found;
-}
 
 // The folder of `path` lets a name be put in or taken out; a folder that is not there is a
 // path not found.
@@ -514,59 +603,60 @@ int check_replace_location(const fs::path &real) {
 // The new version takes over who may read the file: its mode, and its owner and group where
 // the program may give them (a run as another user than the owner keeps the mode only).
 int take_attributes(int fd, const struct stat &old_file) {
-    struct stat now;
-    if (::fstat(fd, &now) != 0) return errno_code();
-    if (now.st_uid != old_file.st_uid || now.st_gid != old_file.st_gid) {
-        if (::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
-            if (errno != EPERM) return errno_code();
-            (void)::fchown(fd, static_cast<uid_t>(-1), old_file.st_gid); // a group of our own
-        }
-    }
+    if (const int code = take_owner(fd, old_file); code != dos_error::none) return code;
     // After the owner: a change of owner clears the set-user and set-group bits.
     if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
     return dos_error::none;
 }
 
-int take_attributes(const fs::path &work, const struct stat &old_file) {
-    const int fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno_code();
-    const int code = take_attributes(fd, old_file);
-    ::close(fd);
-    return code;
+// A name of its own beside the data file for the copy that will take its place.
+int create_hidden_beside(const Place &target, std::string &hidden, FileHandle &out) {
+    const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
+                      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06X", (seed + attempt * 40503u) & 0xFFFFFFu);
+        hidden = "." + target.name + suffix;
+        out = FileHandle(::openat(target.folder.fd(), hidden.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.is_open()) return dos_error::none;
+        if (errno != EEXIST) return errno_code();
+    }
+    return dos_error::access_denied;
 }
 
 // A data file whose real place is on another file system than its work file: the work file is
 // copied beside it under a name of its own (never one another file may hold), put on the disk,
 // and that copy renamed over it.
-int move_across(const fs::path &work, const fs::path &real, const struct stat *old_file) {
-    FileHandle in(::open(work.c_str(), O_RDONLY | O_CLOEXEC));
+int move_across(const Place &work, const Place &target, const struct stat *old_file) {
+    FileHandle in(
+        ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.is_open()) return errno_code();
-    std::string hidden_name = real.filename().string();
-    hidden_name.insert(0, 1, '.');
-    hidden_name.append(".XXXXXX");
-    std::string beside = real.parent_path() / hidden_name;
-    FileHandle out(::mkostemp(beside.data(), O_CLOEXEC));
-    if (!out.is_open()) return errno_code();
     struct stat work_file;
-    int code = ::fstat(in.fd(), &work_file) == 0 ? dos_error::none : errno_code();
+    if (::fstat(in.fd(), &work_file) != 0) return errno_code();
+    std::string hidden;
+    FileHandle out;
+    if (const int code = create_hidden_beside(target, hidden, out); code != dos_error::none)
+        return code;
+    int code = dos_error::none;
     std::vector<char> block(256 * 1024);
     for (std::size_t got = 1; code == dos_error::none && got != 0;) {
         code = read_file(in, block.data(), block.size(), got);
         if (code == dos_error::none) code = write_file(out, block.data(), got);
     }
-    // The copy is made private; it takes the old file's attributes, or the work file's mode.
+    // The copy is private until it takes the old file's attributes, or the work file's.
     if (code == dos_error::none)
-        code = old_file != nullptr ? take_attributes(out.fd(), *old_file)
-               : ::fchmod(out.fd(), work_file.st_mode & 07777) == 0 ? dos_error::none
-                                                                    : errno_code();
+        code = take_attributes(out.fd(), old_file != nullptr ? *old_file : work_file);
     if (code == dos_error::none) code = sync_file(out);
     if (const int closed = close_file(out); code == dos_error::none) code = closed;
-    if (code == dos_error::none && ::rename(beside.c_str(), real.c_str()) != 0) code = errno_code();
+    const int folder = target.folder.fd();
+    if (code == dos_error::none && ::renameat(folder, hidden.c_str(), folder, target.name.c_str()) != 0)
+        code = errno_code();
     if (code != dos_error::none) {
-        ::unlink(beside.c_str());
+        ::unlinkat(folder, hidden.c_str(), 0);
         return code;
     }
-    ::unlink(work.c_str());
+    ::unlinkat(work.folder.fd(), work.name.c_str(), 0);
     return dos_error::none;
 }
 
@@ -584,10 +674,11 @@ std::optional<FileIdentity> file_identity(std::string_view name) {
 int check_create(std::string_view name) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
-    if (!where.exists && !valid_new_name(where.host)) return dos_error::path_not_found;
-    fs::path real;
-    if (const int code = real_location(where.host, real); code != dos_error::none) return code;
-    return check_replace_location(real);
+    if (!where.exists && !valid_new_host_name(where.host)) return dos_error::path_not_found;
+    Place place;
+    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+        return code;
+    return check_replace_location(place.host);
 }
 
 int check_create_work_file(std::string_view name) {
@@ -597,9 +688,12 @@ int check_create_work_file(std::string_view name) {
     if (::lstat(where.host.c_str(), &entry) == 0) {
         if (S_ISDIR(entry.st_mode)) return dos_error::access_denied;
         if (!S_ISLNK(entry.st_mode) && read_only(where.host)) return dos_error::access_denied;
-    } else if (!where.exists && !valid_new_name(where.host)) {
+    } else if (!where.exists && !valid_new_host_name(where.host)) {
         return dos_error::path_not_found;
     }
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
     return check_folder_takes_names(where.host);
 }
 
@@ -609,17 +703,32 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     if (!from.exists) return dos_error::file_not_found;
     const HostName to = resolve(target_name);
     if (to.error != dos_error::none) return to.error;
-    fs::path real;
-    if (const int code = real_location(to.host, real); code != dos_error::none) return code;
-    if (const int code = check_replace_location(real); code != dos_error::none) return code;
-    const auto old_file = stat_of(real);
-    if (old_file.ok) {
-        if (const int code = take_attributes(from.host, old_file.st); code != dos_error::none)
+    Place work;
+    Place target;
+    if (const int code = place_of(from.host, LastLink::kept, work); code != dos_error::none)
+        return code;
+    if (const int code = places::open_place(to.host, LastLink::followed, target);
+        code != dos_error::none)
+        return code;
+    if (const int code = check_replace_location(target.host); code != dos_error::none) return code;
+    struct stat old_file;
+    const bool had_old =
+        ::fstatat(target.folder.fd(), target.name.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link that took the data file's place since its place was taken: its target stays
+    // untouched, and its mode (all permissions) is no mode to give the new file.
+    if (had_old && S_ISLNK(old_file.st_mode)) return places::refuse(to.host, target.host);
+    if (had_old) {
+        FileHandle file(
+            ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!file.is_open()) return errno_code();
+        if (const int code = take_attributes(file.fd(), old_file); code != dos_error::none)
             return code;
     }
-    if (::rename(from.host.c_str(), real.c_str()) == 0) return dos_error::none;
+    if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(),
+                   target.name.c_str()) == 0)
+        return dos_error::none;
     if (errno != EXDEV) return errno_code();
-    return move_across(from.host, real, old_file.ok ? &old_file.st : nullptr);
+    return move_across(work, target, had_old ? &old_file : nullptr);
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
@@ -629,9 +738,13 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     const HostName to = resolve(new_name);
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
+    Place place;
+    if (const int code = place_of(to.host, LastLink::kept, place); code != dos_error::none)
+        return code;
     // Through a symbolic link to the file itself: a link to the link would name nothing once
     // it lies in another folder, or keep no old version once the file behind it is replaced.
-    if (::linkat(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, from.host.c_str(), place.folder.fd(), place.name.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0)
         return errno_code();
     return dos_error::none;
 }
@@ -643,7 +756,10 @@ int delete_file(std::string_view name) {
     const auto st = stat_of(where.host);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (read_only(where.host)) return dos_error::access_denied;
-    if (::unlink(where.host.c_str()) != 0) return errno_code();
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
+    if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
     return dos_error::none;
 }
 
@@ -653,9 +769,13 @@ int make_directory(std::string_view name) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
-    if (!valid_new_name(where.host)) return dos_error::path_not_found;
-    if (::mkdir(where.host.c_str(), 0777) != 0)
+    if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
+    if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
+    take_folder_owner(place, -1);
     return dos_error::none;
 }
 
@@ -663,7 +783,10 @@ int remove_directory(std::string_view name) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
-    if (::rmdir(where.host.c_str()) != 0)
+    Place place;
+    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+        return code;
+    if (::unlinkat(place.folder.fd(), place.name.c_str(), AT_REMOVEDIR) != 0)
         return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
     return dos_error::none;
 }
@@ -707,10 +830,9 @@ bool wildcard_match(std::string_view mask, std::string_view name) {
 std::vector<DirEntry> find_entries(std::string_view mask) {
     std::string_view directory;
     std::string_view pattern = mask;
-    const auto cut = mask.find_last_of("\\/:");
-    if (cut != std::string_view::npos) {
-        directory = mask.substr(0, cut + 1);
-        pattern = mask.substr(cut + 1);
+    if (last_component_start(mask) > 0) {
+        directory = folder_part(mask);
+        pattern = last_component(mask);
     }
     std::vector<DirEntry> entries;
     if (pattern.empty()) return entries;
@@ -779,12 +901,16 @@ int set_file_time(std::string_view name, const FileTime &time) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
+    Place place;
+    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+        return code;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(time.seconds);
     times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-    if (::utimensat(AT_FDCWD, where.host.c_str(), times, 0) != 0) return errno_code();
+    if (::utimensat(place.folder.fd(), place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno_code();
     return dos_error::none;
 }
 

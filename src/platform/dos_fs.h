@@ -106,13 +106,30 @@ private:
 
 enum class OpenMode { read_only, read_write };
 
+// Who may use a file that is made anew, where no file of its name is there to take the mode
+// of: everyone the process's umask lets, or only its owner and group (files that hold
+// passwords).
+enum class NewFileAccess { everyone, owner_and_group };
+
 // Each returns a DOS error code, 0 on success.
+//
+// Changes stay on the drives: a name that leads off every folder mapped as a drive (through a
+// link at the name or at a folder on its way, also one put there while the program runs) is
+// refused with 5 before anything is changed, and refusal_reason() names the link. Reading
+// through such a link is allowed. A file or directory a program running as root makes takes
+// the owner and group of the directory it is made in, so that the BBS's account can use it.
 int open_file(std::string_view name, OpenMode mode, FileHandle &out);
 int create_file(std::string_view name, FileHandle &out); // truncates an existing file
-// Creates a work file (NAME.$$$) as a new file of its own. A leftover of that name from an
-// earlier run is removed first; a symbolic link of that name is removed, never followed, so
+// Creates a work file (NAME.$$$) as a new file of its own, from its first byte with the mode
+// of the data file it will replace (never wider) and its owner and group where the program may
+// give them; without a data file, `access` says who may use it. A leftover of that name from
+// an earlier run is removed first; a symbolic link of that name is removed, never followed, so
 // whatever it points to is not truncated. 5 for a directory or a read-only file of the name.
-int create_work_file(std::string_view name, FileHandle &out);
+int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
+                     NewFileAccess access = NewFileAccess::everyone);
+// Creates a new file that takes the mode, owner and group of `model_name` from its first byte,
+// as a copy of it should (a backup copy). 5 when the name exists.
+int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out);
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got);
 int write_file(FileHandle &file, const void *buffer, std::size_t count); // short write: 101
 int seek_file(FileHandle &file, std::uint64_t byte_position);
@@ -139,6 +156,15 @@ int check_create_work_file(std::string_view name);
 // name exists.
 int link_file(std::string_view existing_name, std::string_view new_name);
 int delete_file(std::string_view name);
+
+// Whether changes under the name stay on the drives, links followed to where they lead: 0, or
+// 5 when the name or a folder on its way is a link that leads off them (refusal_reason() says
+// which). Checked before a run makes its first change, for folders it will write into.
+int check_on_drives(std::string_view name);
+
+// Why the latest change was refused for leaving the drives ("the link /srv/dos/BBS/GFILES
+// leads to /tmp/x, outside the folders mapped as drives"); empty when it was not.
+std::string refusal_reason();
 
 // ---- Directories ---------------------------------------------------------------------------
 

@@ -32,6 +32,22 @@ std::string location_of(std::string_view operation) {
 
 } // namespace
 
+std::string escape_controls(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u != 127) {
+            shown += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", u);
+        shown += code;
+    }
+    return shown;
+}
+
 std::string runtime_error_line(int code, std::string_view location) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03d", code % 1000);
@@ -39,7 +55,7 @@ std::string runtime_error_line(int code, std::string_view location) {
 }
 
 std::string failure_description(std::string_view operation, std::string_view dos_name, int code) {
-    return "cannot " + std::string(operation) + " " + std::string(dos_name) + ": " +
+    return "cannot " + std::string(operation) + " " + escape_controls(dos_name) + ": " +
            describe_dos_error(code);
 }
 
@@ -50,7 +66,7 @@ void set_report_writer(ReportWriter writer) {
 std::string host_location(std::string_view dos_name) {
     const std::string full = full_path(dos_name);
     const HostName where = resolve(dos_name);
-    if (!where.host.empty()) return "host path " + where.host.string();
+    if (!where.host.empty()) return "host path " + escape_controls(where.host.string());
     if (full.size() >= 2 && full[1] == ':')
         return "drive " + full.substr(0, 2) + " is not mapped: TORVA_DRIVE_" + full.substr(0, 1);
     return {};
@@ -59,8 +75,12 @@ std::string host_location(std::string_view dos_name) {
 void fail_file_operation(std::string_view operation, std::string_view dos_name, int code) {
     std::string description = failure_description(operation, full_path(dos_name), code);
     // Where the name led on the host, so that a drive mapped to the wrong folder shows at once.
-    if (const std::string host = host_location(dos_name); !host.empty())
-        description += " (" + host + ")";
+    // A change refused because a link leads off the drives names the link and where it leads.
+    std::string where = host_location(dos_name);
+    if (const std::string reason = refusal_reason(); code == dos_error::access_denied &&
+                                                    !reason.empty())
+        where += (where.empty() ? "" : "; ") + escape_controls(reason);
+    if (!where.empty()) description += " (" + where + ")";
     report_writer(description, runtime_error_line(code, location_of(operation)));
     end_program(code);
 }

@@ -8,6 +8,11 @@
 
 namespace torva::platform {
 
+// The text with every control character shown as "\x1B" (bytes below 32 and 127), for any
+// text from a data file or a host name that a message shows: a report stays one line, and no
+// byte of a damaged file can move the cursor, change colours or clear the screen.
+std::string escape_controls(std::string_view text);
+
 // "Runtime error " + three-digit code + " at " + location + ".".
 std::string runtime_error_line(int code, std::string_view location);
 

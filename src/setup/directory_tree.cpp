@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/prompts.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -23,7 +24,7 @@ constexpr const char *temp_sub_paths[] = {"1", "1\\1", "1\\2", "1\\3", "1\\4"};
 bool names_root(std::string_view stripped, std::string_view typed) {
     if (stripped.empty()) return !typed.empty();
     return stripped.size() == 2 && stripped[1] == ':' &&
-           std::isalpha(static_cast<unsigned char>(stripped[0])) != 0;
+           platform::is_ascii_letter(stripped[0]);
 }
 
 // The name by which a stripped value is looked up and shown: a root keeps its backslash.

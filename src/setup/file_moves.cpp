@@ -5,6 +5,7 @@
 
 #include "console/prompts.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/failure.h"
 
 namespace torva::setup {
@@ -53,10 +54,8 @@ void note_written(std::string_view destination) {
 // The destination's own folder tells the free space where it really lies (a disk mounted
 // below the drive's folder has its own); the drive's figure serves when it cannot be read.
 std::int64_t disk_free_kb(std::string_view destination) {
-    const auto cut = destination.find_last_of("\\:");
-    const std::int64_t free_here = cut == std::string_view::npos
-                                       ? -1
-                                       : platform::free_bytes_at(destination.substr(0, cut + 1));
+    const std::string_view folder = platform::folder_part(destination);
+    const std::int64_t free_here = folder.empty() ? -1 : platform::free_bytes_at(folder);
     return free_here >= 0 ? free_here / 1024 : free_kb(drive_of_path(destination));
 }
 
@@ -168,8 +167,7 @@ void copy_file_time(std::string_view source, std::string_view destination) {
 }
 
 void move_to_dir(std::string_view name, std::string_view directory) {
-    const auto cut = name.find_last_of("\\:");
-    const std::string_view file_name = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    const std::string_view file_name = platform::last_component(name);
     const std::string destination = std::string(directory) + std::string(file_name);
     const std::string line =
         std::string(name) + "\x03\x09 --\x10 \x03\x0b" + std::string(directory);

@@ -1,6 +1,7 @@
 #include "setup/initialize.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/prompts.h"
@@ -23,6 +24,7 @@
 #include "datafiles/voting_topic.h"
 #include "datafiles/zlog_entry.h"
 #include "platform/dos_fs.h"
+#include "platform/failure.h"
 #include "setup/directory_tree.h"
 #include "setup/file_moves.h"
 
@@ -49,7 +51,26 @@ void check_new_installation_files() {
         datafiles::check_replaceable(name);
 }
 
+namespace {
+
+// A directory to make or write into, or a place a data file moves to, that a link takes off
+// the drives ends the run before the first directory is made.
+void check_paths_on_drives(const PathTable &table) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < path_count; ++i)
+        names.push_back(platform::strip_trailing_backslashes(table[gfiles_entry + i]));
+    names.push_back(names[temp_entry - gfiles_entry] + "\\1");
+    for (const char *name : gfiles_names)
+        names.push_back(names[0] + "\\" + name);
+    for (const std::string &name : names)
+        if (const int code = platform::check_on_drives(name); code != 0)
+            platform::fail_file_operation("create", name, code);
+}
+
+} // namespace
+
 void initialize_bbs(PathTable &table) {
+    check_paths_on_drives(table);
     console::section_bar("Creating Torva directory paths");
     create_directory_tree(table);
 

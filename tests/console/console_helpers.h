@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/test_console.h"
+#include "support/test_console.h"
 #include "platform/keys.h"
 
 namespace torva::console::testing {

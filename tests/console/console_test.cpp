@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_console.h"
+#include "support/test_console.h"
 #include "console_helpers.h"
 
 namespace torva::console {
@@ -60,7 +60,10 @@ TEST(console_colour, TextColourAboveFifteenBlinksBackgroundKeepsThreeBits) {
         {false, 28, 0x8C}, // light red, blinking
         {true, 9, 0x9C},   // blue background, blink kept
         {false, 14, 0x1E}, // a colour up to 15 turns blinking off
-        {true, 0, 0x0E},   {false, 255, 0x8F},
+        {true, 0, 0x0E},
+        {false, 15, 0x0F}, // white, the last colour that does not blink
+        {false, 16, 0x80}, // black, blinking
+        {false, 255, 0x8F},
     };
     for (const Step &s : steps) {
         if (s.background)

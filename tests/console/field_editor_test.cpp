@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "support/test_console.h"
 #include "console_helpers.h"
 
 namespace torva::console {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "support/test_console.h"
 #include "console_helpers.h"
 
 namespace torva::console {

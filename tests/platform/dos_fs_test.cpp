@@ -284,7 +284,7 @@ TEST(create_work_file, IsAlwaysANewFileOfItsOwn) {
     pf::FileHandle file;
     // A leftover work file of an earlier run, under any case, gives way to an empty new one.
     TempDrive::write(drive.home() / "user.$$$", "leftover");
-    ASSERT_EQ(pf::create_work_file("USER.$$$", file), 0);
+    ASSERT_EQ(pf::create_work_file("USER.$$$", "USER.DAT", file), 0);
     EXPECT_EQ(pf::write_file(file, "new", 3), 0);
     EXPECT_EQ(pf::close_file(file), 0);
     EXPECT_EQ(TempDrive::read(drive.home() / "user.$$$"), "new");
@@ -292,20 +292,20 @@ TEST(create_work_file, IsAlwaysANewFileOfItsOwn) {
     // A link planted at the name is removed, and what it points to stays as it is.
     TempDrive::write(drive.home() / "VICTIM", "precious");
     fs::create_symlink(drive.home() / "VICTIM", drive.home() / "STUFF.$$$");
-    ASSERT_EQ(pf::create_work_file("STUFF.$$$", file), 0);
+    ASSERT_EQ(pf::create_work_file("STUFF.$$$", "STUFF.DAT", file), 0);
     EXPECT_EQ(pf::close_file(file), 0);
     EXPECT_FALSE(fs::is_symlink(drive.home() / "STUFF.$$$"));
     EXPECT_EQ(fs::file_size(drive.home() / "STUFF.$$$"), 0u);
     EXPECT_EQ(TempDrive::read(drive.home() / "VICTIM"), "precious");
 
     fs::create_directory(drive.home() / "EVENTS.$$$");
-    EXPECT_EQ(pf::create_work_file("EVENTS.$$$", file), 5);
+    EXPECT_EQ(pf::create_work_file("EVENTS.$$$", "EVENTS.DAT", file), 5);
     TempDrive::write(drive.home() / "NAMES.$$$", "kept");
     fs::permissions(drive.home() / "NAMES.$$$", fs::perms::owner_read);
-    EXPECT_EQ(pf::create_work_file("NAMES.$$$", file), 5);
+    EXPECT_EQ(pf::create_work_file("NAMES.$$$", "NAMES.DAT", file), 5);
     EXPECT_EQ(TempDrive::read(drive.home() / "NAMES.$$$"), "kept");
-    EXPECT_EQ(pf::create_work_file("NOPE\\USER.$$$", file), 3);
-    EXPECT_EQ(pf::create_work_file("A*B.$$$", file), 3);
+    EXPECT_EQ(pf::create_work_file("NOPE\\USER.$$$", "NOPE\\USER.DAT", file), 3);
+    EXPECT_EQ(pf::create_work_file("A*B.$$$", "A*B.DAT", file), 3);
 }
 
 TEST(rename_file, RefusesAnExistingNewName) {
@@ -502,7 +502,7 @@ TEST(check_create_work_file, AgreesWithTheCreationOfTheWorkFile) {
           Case{"RO.$$$", 5}, Case{"DIR.$$$", 5}, Case{"NOPE\\X.$$$", 3}, Case{"A*B.$$$", 3}}) {
         EXPECT_EQ(pf::check_create_work_file(c.name), c.code) << c.name;
         pf::FileHandle file;
-        EXPECT_EQ(pf::create_work_file(c.name, file), c.code) << c.name;
+        EXPECT_EQ(pf::create_work_file(c.name, "DATA.DAT", file), c.code) << c.name;
     }
     EXPECT_TRUE(fs::is_directory(drive.home() / "SOMEDIR"));
     // A data file behind a link into a folder that is not there: a path not found.

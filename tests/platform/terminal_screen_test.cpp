@@ -8,7 +8,7 @@ namespace {
 
 PcScreen blank_screen() {
     PcScreen screen;
-    screen.fill({' ', 0x07});
+    screen.fill({' ', {0x07}});
     return screen;
 }
 
@@ -53,9 +53,9 @@ TEST(draw_screen, FirstEverythingThenOnlyTheChangedCells) {
     draw_screen(picture, screen, 1, 1, out);
     EXPECT_EQ(out, "");
 
-    screen[2 * 80 + 9] = {0xC4, 0x09};
-    screen[2 * 80 + 10] = {0xFE, 0x09};
-    screen[24 * 80 + 79] = {'Z', 0x1F};
+    screen[2 * 80 + 9] = {0xC4, {0x09}};
+    screen[2 * 80 + 10] = {0xFE, {0x09}};
+    screen[24 * 80 + 79] = {'Z', {0x1F}};
     draw_screen(picture, screen, 5, 4, out);
     EXPECT_EQ(out, "\x1b[3;10H\x1b[94m─■\x1b[25;80H\x1b[97;44mZ\x1b[4;5H");
 }
@@ -65,12 +65,12 @@ TEST(scroll_picture, RowsMoveUpAndTheNewRowIsDrawn) {
     PcScreen screen = blank_screen();
     std::string out;
     for (int row = 3; row <= 25; ++row)
-        screen[(row - 1) * 80] = {static_cast<std::uint8_t>('A' + row), 0x07};
+        screen[(row - 1) * 80] = {static_cast<std::uint8_t>('A' + row), {0x07}};
     draw_screen(picture, screen, 1, 25, out);
     // The window of rows 3-25 scrolls one row.
     for (int row = 3; row < 25; ++row)
         screen[(row - 1) * 80] = screen[row * 80];
-    screen[24 * 80] = {'!', 0x07};
+    screen[24 * 80] = {'!', {0x07}};
     out.clear();
     scroll_picture(picture, 3, 25, 1, out);
     draw_screen(picture, screen, 1, 25, out);
@@ -95,7 +95,7 @@ TEST(update_terminal, HidesTheCursorOnlyWhileCellsAreSent) {
     EXPECT_EQ(out, "\x1b[3;7H");
 
     out.clear();
-    screen[0] = {'5', 0x07}; // a digit, which a cursor move also holds
+    screen[0] = {'5', {0x07}}; // a digit, which a cursor move also holds
     update_terminal(picture, screen, 7, 3, out);
     EXPECT_EQ(out, "\x1b[?25l\x1b[1;1H5\x1b[3;7H\x1b[?25h");
 }
@@ -122,7 +122,7 @@ TEST(reset_pen, TheColourAfterItIsSentWhole) {
     out.clear();
     reset_pen(picture, out);
     EXPECT_EQ(out, "\x1b[0m");
-    screen[0] = {'A', 0x07};
+    screen[0] = {'A', {0x07}};
     out.clear();
     draw_screen(picture, screen, 1, 1, out);
     EXPECT_EQ(out, "\x1b[0;37;40mA\x1b[1;1H");

@@ -1,5 +1,5 @@
-// A console for tests: the screen without a terminal, keys from a script, and what a pipe on
-// standard output would have received.
+// A console for tests: the screen model without a terminal, keys from a script, and what a
+// pipe on standard output would have received.
 #pragma once
 
 #include <cstddef>

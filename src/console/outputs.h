@@ -1,0 +1,102 @@
+// The outputs of the console, each a small value with the functions that feed it: the screen
+// drawn on a terminal, the screen as a plain-text transcript, and the line console on a
+// terminal and on a pipe. The screen outputs follow the screen model; the line consoles keep
+// their own line. Each function appends to `out` the bytes its output sends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "console/screen.h"
+#include "platform/terminal_screen.h"
+
+namespace torva::console {
+
+// The screen model alone: what a test looks at.
+struct ScreenOnly {};
+
+// The screen drawn on the terminal; only what changed is sent.
+struct TerminalScreen {
+    platform::TerminalPicture picture;
+    int pending_scroll = 0; // times the whole-width window scrolled since the last drawing
+};
+
+// The screen as plain text: each row as it scrolls out of the window or is cleared while it
+// holds text, and the rows still shown at the end.
+struct Transcript {
+    // Rows outside the window already written out (as the text written), so that a banner row
+    // stands at the top of the transcript, once.
+    std::array<std::string, platform::pc_screen_rows> shown_rows;
+};
+
+// The cursor of a line console: it has no screen, but counts columns and rows as one would.
+struct LineCursor {
+    int column = 1;
+    int row = 1;
+};
+
+// The line console on a terminal: text goes out as it is written, in UTF-8.
+struct TerminalLine {
+    std::string line; // what the cursor's row shows
+    LineCursor cursor;
+};
+
+// The line console on a pipe or file: whole lines, and the question a key is awaited for.
+struct PipeLine {
+    std::string line;
+    std::size_t written = 0; // the part of `line` already written out
+    LineCursor cursor;
+};
+
+using Output = std::variant<ScreenOnly, TerminalScreen, Transcript, TerminalLine, PipeLine>;
+
+// The line consoles have no screen: the screen operations leave them alone.
+const LineCursor *line_cursor(const Output &output);
+// Whether the output is the terminal (that standard error may share).
+bool on_terminal(const Output &output);
+
+// What a screen output does besides following the model; those that need nothing take these.
+template <typename Any> void begin(Any &, std::string &) {}
+template <typename Any> void ring_bell(Any &, std::string &) {}
+template <typename Any> void before_scroll(Any &, const Screen &, std::string &) {}
+template <typename Any> void after_scroll(Any &, const Screen &) {}
+template <typename Any> void before_clear(Any &, const Screen &, std::string &) {}
+template <typename Any> void after_window_set(Any &, const Screen &, std::string &) {}
+template <typename Any> void show(Any &, const Screen &, std::string &) {}
+template <typename Any> void finish(Any &, const Screen &, std::string &) {}
+template <typename Any> void put_on_line(Any &, std::uint8_t, std::string &) {}
+template <typename Any> void before_input(Any &, std::string &) {}
+
+// terminal_output.cpp
+void begin(TerminalScreen &terminal, std::string &out);
+void ring_bell(TerminalScreen &terminal, std::string &out);
+void after_scroll(TerminalScreen &terminal, const Screen &screen);
+// Brings what the operator sees up to date with the screen. After a resize or a stop what the
+// terminal shows is unknown: it is cleared and drawn whole.
+void show(TerminalScreen &terminal, const Screen &screen, std::string &out);
+void finish(TerminalScreen &terminal, const Screen &screen, std::string &out);
+
+// transcript.cpp
+void before_scroll(Transcript &transcript, const Screen &screen, std::string &out);
+void before_clear(Transcript &transcript, const Screen &screen, std::string &out);
+void after_window_set(Transcript &transcript, const Screen &screen, std::string &out);
+void finish(Transcript &transcript, const Screen &screen, std::string &out);
+
+// terminal_line.cpp
+void put_on_line(TerminalLine &terminal, std::uint8_t c, std::string &out);
+// After a stop the shell has written below the line the operator was answering: it is shown
+// again on a line of its own, the prompt and what was typed, with the cursor where input goes
+// on.
+void show_line_again(const TerminalLine &terminal, std::string &out);
+void finish(TerminalLine &terminal, const Screen &screen, std::string &out);
+
+// pipe_line.cpp
+void put_on_line(PipeLine &pipe, std::uint8_t c, std::string &out);
+// Before a key is awaited: the unfinished line, which is the question being asked.
+void before_input(PipeLine &pipe, std::string &out);
+void finish(PipeLine &pipe, const Screen &screen, std::string &out);
+
+} // namespace torva::console

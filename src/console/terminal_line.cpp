@@ -1,0 +1,64 @@
+#include "console/outputs.h"
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+
+namespace torva::console {
+
+namespace pf = torva::platform;
+
+void put_on_line(TerminalLine &terminal, std::uint8_t c, std::string &out) {
+    LineCursor &cursor = terminal.cursor;
+    switch (c) {
+    case 7:
+        out += '\a';
+        return;
+    case 8:
+        if (cursor.column > 1) {
+            --cursor.column;
+            out += '\b';
+        }
+        return;
+    case 13:
+        cursor.column = 1;
+        out += '\r';
+        return;
+    case 10:
+        // Down one row, in the same column.
+        if (cursor.row < platform::pc_screen_rows) ++cursor.row;
+        out += '\n';
+        pf::cursor_forward(cursor.column - 1, out);
+        terminal.line.clear();
+        return;
+    default: {
+        pf::append_utf8(out, pf::cp437_glyph(c));
+        const auto at = static_cast<std::size_t>(cursor.column - 1);
+        if (terminal.line.size() <= at) terminal.line.resize(at + 1, ' ');
+        terminal.line[at] = static_cast<char>(c);
+        if (++cursor.column > platform::pc_screen_columns) {
+            cursor.column = 1;
+            if (cursor.row < platform::pc_screen_rows) ++cursor.row;
+            terminal.line.clear();
+        }
+    }
+    }
+}
+
+void show_line_again(const TerminalLine &terminal, std::string &out) {
+    std::string_view shown(terminal.line);
+    while (!shown.empty() && shown.back() == ' ')
+        shown.remove_suffix(1);
+    out += "\r\n";
+    out += pf::cp437_to_utf8(shown);
+    out += '\r';
+    pf::cursor_forward(terminal.cursor.column - 1, out);
+}
+
+void finish(TerminalLine &terminal, const Screen &, std::string &out) {
+    // The shell's prompt, or whatever comes next, starts a line of its own.
+    if (terminal.cursor.column > 1) out += "\r\n";
+    terminal.cursor.column = 1;
+    pf::set_line_open(false);
+}
+
+} // namespace torva::console

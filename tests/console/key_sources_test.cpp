@@ -1,0 +1,111 @@
+#include "console/key_sources.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "console_helpers.h"
+
+namespace torva::console {
+namespace {
+
+using platform::InputByte;
+using platform::InputStatus;
+
+// Input bytes that arrive at given times (ms), read by a reader that waits as poll would, on a
+// clock of its own.
+struct TimedInput {
+    std::vector<std::pair<int, char>> arrivals;
+    std::size_t next = 0;
+    int now = 0;
+
+    InputByte read(int timeout_ms) {
+        if (next < arrivals.size() && arrivals[next].first <= now + timeout_ms) {
+            now = std::max(now, arrivals[next].first);
+            return {InputStatus::byte, static_cast<std::uint8_t>(arrivals[next++].second)};
+        }
+        now += timeout_ms;
+        return {InputStatus::timeout, 0};
+    }
+};
+
+struct EscapeCase {
+    const char *name;
+    std::vector<std::pair<int, char>> arrivals;
+    std::string keys; // the keys of the first 200 ms
+    int first_key_at; // when the first of them could be read
+};
+
+void PrintTo(const EscapeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class lone_escape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(lone_escape, CountsAfterFiftyMillisecondsUnlessASequenceGoesOn) {
+    const EscapeCase &c = GetParam();
+    TimedInput input{c.arrivals};
+    KeySource source = terminal_keys([&input](int timeout_ms) { return input.read(timeout_ms); });
+    std::string keys;
+    int first_key_at = -1;
+    while (input.now < 200) {
+        source.poll(true, keys);
+        if (first_key_at < 0 && !keys.empty()) first_key_at = input.now;
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(first_key_at, c.first_key_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, lone_escape,
+    ::testing::Values(EscapeCase{"Alone", {{0, '\x1b'}}, "\x1b", 50},
+                      EscapeCase{"UpWithinTheWait", {{0, '\x1b'}, {30, '['}, {45, 'A'}},
+                                 testing::up, 45},
+                      // Each byte restarts the wait: the sequence is whole 90 ms after it began.
+                      EscapeCase{"UpByteByByte", {{0, '\x1b'}, {45, '['}, {90, 'A'}},
+                                 testing::up, 90},
+                      EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}},
+                                 "\x1b[A", 50}),
+    [](const auto &case_info) { return std::string(case_info.param.name); });
+
+// The same promise on real input: a lone Escape written to standard input is the Escape key
+// once the wait has passed, not before, and a sequence written whole is its key at once.
+TEST(lone_escape_on_input, WaitsFiftyMillisecondsAndASequenceIsItsKeyAtOnce) {
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const int saved_stdin = ::dup(STDIN_FILENO);
+    ASSERT_EQ(::dup2(input[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(input[0]);
+
+    KeySource source = terminal_keys();
+    std::string keys;
+    const auto key_after = [&](const std::string &bytes) {
+        keys.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(::write(input[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+        while (keys.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            source.poll(true, keys);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    const auto escape_ms = key_after("\x1b");
+    EXPECT_EQ(keys, "\x1b");
+    EXPECT_GE(escape_ms, 50);
+    EXPECT_LT(escape_ms, 1000);
+    const auto up_ms = key_after("\x1b[A");
+    EXPECT_EQ(keys, testing::up);
+    EXPECT_LT(up_ms, 50);
+
+    ::close(input[1]);
+    ::dup2(saved_stdin, STDIN_FILENO);
+    ::close(saved_stdin);
+}
+
+} // namespace
+} // namespace torva::console
