@@ -6,7 +6,7 @@
 
 #include "datafiles/layout_registry.h"
 #include "support/temp_drive.h"
-#include "tools/tvdump_test_support.h"
+#include "tools/tvdump_tables.h"
 
 namespace torva::testing {
 namespace {
@@ -67,24 +67,6 @@ TEST(file_layouts, FieldsCoverEachRecordExactly) {
             }
             EXPECT_EQ(next, layout.record_size) << layout.name;
         }
-}
-
-void register_nested_tables() {
-    nested_tables()["ArchiverEntry"] = {137,
-                                        {{0, "enabled", "Byte"},
-                                         {1, "extension", "Str[3]"},
-                                         {5, "list_command", "Str[25]"},
-                                         {31, "add_command", "Str[25]"},
-                                         {57, "extract_command", "Str[25]"},
-                                         {83, "test_command", "Str[25]"},
-                                         {109, "comment_command", "Str[25]"},
-                                         {135, "error_level", "Int16"}}};
-    nested_tables()["ZlogEntry"] = {45,
-                                    {{0, "log_date", "Str[8]"},
-                                     {9, "word_table", "Int16*5"},
-                                     {19, "word_value_1", "Int16", 9},
-                                     {37, "long_value_1", "Int32"},
-                                     {41, "long_value_2", "Int32"}}};
 }
 
 const Table telegard_status = {
