@@ -17,7 +17,7 @@ demo: release
 	cd $(DEMO_DRIVE)/BBS && TORVA_DRIVE_C=$(DEMO_DRIVE) $(CURDIR)/build/release/src/setup/TVSETUP
 
 test:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WERROR=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WERROR=ON -DTORVA_FAULT_POINTS=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 

@@ -6,17 +6,6 @@ namespace torva::console {
 
 namespace pf = torva::platform;
 
-const LineCursor *line_cursor(const Output &output) {
-    if (const auto *t = std::get_if<TerminalLine>(&output)) return &t->cursor;
-    if (const auto *p = std::get_if<PipeLine>(&output)) return &p->cursor;
-    return nullptr;
-}
-
-bool on_terminal(const Output &output) {
-    return std::holds_alternative<TerminalScreen>(output) ||
-           std::holds_alternative<TerminalLine>(output);
-}
-
 void begin(TerminalScreen &terminal, std::string &out) {
     pf::set_restore_sequence(pf::terminal_restore_sequence);
     pf::clear_terminal(terminal.picture, out);

@@ -1,5 +1,5 @@
 // conv12to13: brings a release 1.2 installation to release 1.3.
-#include "convert/file_safety.h"
+#include "convert/backup.h"
 #include "convert/frame.h"
 #include "convert/release13.h"
 #include "datafiles/system_config.h"
@@ -15,9 +15,9 @@ int main(int argc, char **argv) {
                               "From:", "Torva BBS Ver 1.2"}}))
         torva::platform::end_program(0);
     if (!confirm_repeated_conversion("CONV1213")) torva::platform::end_program(0);
-    check_release_13_steps();
+    const torva::datafiles::SystemConfig system = check_release_13_steps();
     Backup backup("CONV1213");
-    backup.keep_replaced(data_file_name(read_system_record("STUFF.DAT"), "user.lst"));
+    backup.keep_replaced(data_file_name(system, "user.lst"));
 
     rebuild_temp_directories();
     reorder_user_fields();

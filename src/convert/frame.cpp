@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "console/console.h"
-#include "datafiles/new_data_file.h"
+#include "datafiles/file_replacement.h"
 #include "datafiles/protocol_entry.h"
+#include "datafiles/record_conversion.h"
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
 #include "datafiles/user_record.h"
@@ -23,14 +24,11 @@ namespace pf = torva::platform;
 
 namespace {
 
+// The text stored into one slot of the table.
 template <std::size_t N>
-StringPatch text_patch(std::size_t offset, const df::Str<N> *, std::string text) {
-    return StringPatch{offset, N, std::move(text)};
+StringPatch text_patch(df::Str<N> df::StringTable::*slot, std::string text) {
+    return [slot, text = std::move(text)](df::StringTable &table) { (table.*slot).put(text); };
 }
-
-#define TORVA_STRING_SLOT(slot_, text_)                                                            \
-    text_patch(offsetof(df::StringTable, slot_),                                                   \
-               static_cast<const decltype(df::StringTable::slot_) *>(nullptr), text_)
 
 } // namespace
 
@@ -77,10 +75,7 @@ bool confirm_repeated_conversion(std::string_view program) {
 }
 
 df::SystemConfig read_system_record(std::string_view name) {
-    df::RecordFile file = df::RecordFile::open(name, system_record_size);
-    const auto record = file.read<df::SystemConfig>();
-    file.close();
-    return record;
+    return df::read_first_record<df::SystemConfig>(name);
 }
 
 std::string data_file_name(const df::SystemConfig &system, std::string_view name) {
@@ -88,15 +83,6 @@ std::string data_file_name(const df::SystemConfig &system, std::string_view name
 }
 
 // ---- Checks ------------------------------------------------------------------------------------
-
-std::uint64_t check_records(std::string_view name, std::size_t record_size,
-                            std::uint64_t at_least) {
-    df::RecordFile file = df::RecordFile::open(name, record_size);
-    const std::uint64_t count = file.count();
-    file.close();
-    if (count < at_least) pf::fail_file_operation("read", name, pf::dos_error::read_past_end);
-    return count;
-}
 
 void check_rename_free(std::string_view old_name, std::string_view new_name) {
     const pf::HostName old_file = pf::resolve(old_name);
@@ -116,7 +102,7 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 }
 
 void check_protocol_count(std::string_view name) {
-    const std::uint64_t count = check_records(name, legacy_protocol_record_size, 0);
+    const std::uint64_t count = check_records<df::LegacyProtocolEntry>(name, 0);
     if (count > MAX_PROTOCOLS) {
         console::write_line(pf::full_path(name) + " holds " + std::to_string(count) +
                             " protocols;");
@@ -131,13 +117,13 @@ namespace {
 // The checks of release 1.2's steps after the rename.
 void check_steps_after_rename(const df::SystemConfig &system,
                               std::optional<std::uint64_t> user_records) {
-    check_records(data_file_name(system, "STRING.DAT"), string_record_size, 1);
+    check_records<df::StringTable>(data_file_name(system, "STRING.DAT"), 1);
     df::check_replaceable(data_file_name(system, "STRING.DAT"));
     check_protocol_count(data_file_name(system, "POLIST.DAT"));
     df::check_replaceable(data_file_name(system, "POLIST.DAT"));
     const std::string users = data_file_name(system, "user.lst");
     if (!user_records) {
-        check_records(users, user_record_size, 1);
+        check_records<df::UserRecord>(users, 1);
         df::check_replaceable(users);
     } else if (*user_records < 1) {
         pf::fail_file_operation("read", users, pf::dos_error::read_past_end);
@@ -162,31 +148,28 @@ void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {
 // ---- String patches ----------------------------------------------------------------------------
 
 StringPatch clear_reserved_text() {
-    return StringPatch{offsetof(df::StringTable, reserved_text), 0, {}};
+    return text_patch(&df::StringTable::reserved_text, "");
 }
 
 std::vector<StringPatch> release_11_patches() {
-    return {TORVA_STRING_SLOT(sysop_in_text, "Sysop Is In"),
-            TORVA_STRING_SLOT(sysop_out_text, "Sysop Is Out"),
-            TORVA_STRING_SLOT(phone_prompt, "Enter Full Phone Number"),
-            TORVA_STRING_SLOT(password_prompt, "Enter Password")};
+    return {text_patch(&df::StringTable::sysop_in_text, "Sysop Is In"),
+            text_patch(&df::StringTable::sysop_out_text, "Sysop Is Out"),
+            text_patch(&df::StringTable::phone_prompt, "Enter Full Phone Number"),
+            text_patch(&df::StringTable::password_prompt, "Enter Password")};
 }
 
 std::vector<StringPatch> release_1_patches() {
-    return {TORVA_STRING_SLOT(scanning_text, std::string("\x03\x04") + "Scanning @C - @D"),
-            TORVA_STRING_SLOT(bracket_text, "^7[^5 @T ^7]"),
-            TORVA_STRING_SLOT(anonymous_text, "**Anonymous**"),
-            TORVA_STRING_SLOT(multitask_text, "[> System under Multitasking environment <]")};
+    return {
+        text_patch(&df::StringTable::scanning_text, std::string("\x03\x04") + "Scanning @C - @D"),
+        text_patch(&df::StringTable::bracket_text, "^7[^5 @T ^7]"),
+        text_patch(&df::StringTable::anonymous_text, "**Anonymous**"),
+        text_patch(&df::StringTable::multitask_text,
+                   "[> System under Multitasking environment <]")};
 }
 
-void apply_string_patches(std::uint8_t *record, const std::vector<StringPatch> &patches) {
-    for (const StringPatch &patch : patches) {
-        // Like an assignment to the slot: the length byte and the characters; what stood behind
-        // the old text stays.
-        const std::size_t length = std::min(patch.text.size(), patch.capacity);
-        record[patch.offset] = static_cast<std::uint8_t>(length);
-        std::memcpy(record + patch.offset + 1, patch.text.data(), length);
-    }
+void apply_string_patches(df::StringTable &table, const std::vector<StringPatch> &patches) {
+    for (const StringPatch &patch : patches)
+        patch(table);
 }
 
 // ---- Steps -------------------------------------------------------------------------------------
@@ -197,61 +180,44 @@ void rename_system_file() {
 
 void patch_string_table(const std::vector<StringPatch> &patches) {
     const std::string name = data_file_name(read_system_record("STUFF.DAT"), "STRING.DAT");
-    SourceFile source(name);
-    std::vector<std::uint8_t> record(string_record_size);
-    if (source.read(record.data(), record.size()) != record.size())
-        pf::fail_file_operation("read", name, pf::dos_error::read_past_end);
-    source.close();
-    apply_string_patches(record.data(), patches);
+    auto table = df::read_first_record<df::StringTable>(name, pf::OpenMode::read_only);
+    apply_string_patches(table, patches);
     // The table is one record: whatever followed it is not kept.
-    WorkFile work(name, work_file_name(name));
-    work.write(record.data(), record.size());
+    df::FileReplacement work(name, df::work_file_name(name),
+                             df::FileReplacement::Report::work_file);
+    work.write_record(table);
     work.commit();
 }
 
 void convert_protocol_list() {
     const std::string name = data_file_name(read_system_record("STUFF.DAT"), "POLIST.DAT");
-    SourceFile source(name);
-    if (source.size() / legacy_protocol_record_size > MAX_PROTOCOLS) check_protocol_count(name);
-    WorkFile work(name, work_file_name(name));
-    convert_records(source, work, legacy_protocol_record_size, protocol_record_size,
-                    [](const std::uint8_t *in, std::uint8_t *out) {
-                        const auto old_entry = df::from_bytes<df::LegacyProtocolEntry>(in);
-                        auto entry = df::zeroed<df::ProtocolEntry>();
-                        entry.first_text.set(old_entry.first_text.view());
-                        entry.short_text.set(old_entry.short_text.view());
-                        entry.second_text.set(old_entry.second_text.view());
-                        std::memcpy(out, &entry, sizeof entry);
-                    });
-    source.close();
-    work.commit();
-}
-
-void update_in_place(std::string_view name, std::size_t record_size, const RecordChange &change) {
-    SourceFile source{std::string(name)};
-    if (source.size() < record_size)
-        pf::fail_file_operation("read", name, pf::dos_error::read_past_end);
-    WorkFile work{std::string(name), work_file_name(name)};
-    convert_records(source, work, record_size, record_size, change);
-    work.copy_rest(source); // a trailing partial record is no record: it stays as it is
+    auto source = df::RecordFile<df::LegacyProtocolEntry>::open(name, pf::OpenMode::read_only);
+    if (source.count() > MAX_PROTOCOLS) check_protocol_count(name);
+    df::FileReplacement work(name, df::work_file_name(name),
+                             df::FileReplacement::Report::work_file);
+    df::convert_records<df::LegacyProtocolEntry, df::ProtocolEntry>(
+        source, work, [](const df::LegacyProtocolEntry &old_entry) {
+            auto entry = df::zeroed<df::ProtocolEntry>();
+            df::copy_same_named_fields(old_entry, entry);
+            return entry;
+        });
     source.close();
     work.commit();
 }
 
 void stamp_user_records() {
     const std::string name = data_file_name(read_system_record("STUFF.DAT"), "user.lst");
-    update_in_place(name, user_record_size, [](const std::uint8_t *, std::uint8_t *out) {
-        // extra_flags: the members 0 to 9, as a new installation has them.
-        out[offsetof(df::UserRecord, extra_flags)] = 0xFF;
-        out[offsetof(df::UserRecord, extra_flags) + 1] = 0x03;
-    });
+    df::update_in_place<df::UserRecord>(name, stamp_user_record);
+}
+
+void stamp_user_record(df::UserRecord &user) {
+    user.extra_flags = df::release_12_extra_flags();
 }
 
 void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches) {
     // The rename comes first: a STUFF.DAT in the way stops it before the record is ever read.
     check_rename_free("STATUS.DAT", "STUFF.DAT");
-    check_records("STATUS.DAT", system_record_size, 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/file_safety.h"
+#include <functional>
+
+#include "convert/backup.h"
+#include "datafiles/record_file.h"
+#include "datafiles/string_table.h"
 #include "datafiles/system_config.h"
+#include "datafiles/user_record.h"
+#include "platform/failure.h"
 
 namespace torva::convert {
-
-inline constexpr std::size_t system_record_size = 6349;
-inline constexpr std::size_t string_record_size = 3647;
-inline constexpr std::size_t user_record_size = 893;
-inline constexpr std::size_t protocol_record_size = 166;
-inline constexpr std::size_t legacy_protocol_record_size = 768;
 
 // The protocol list holds at most this many entries.
 inline constexpr std::uint64_t MAX_PROTOCOLS = 50;
@@ -53,10 +53,19 @@ std::string data_file_name(const datafiles::SystemConfig &system, std::string_vi
 
 // ---- Checks before the first change -----------------------------------------------------------
 
-// Opens the file as a step would (for reading and writing) and returns its number of records;
-// ends the program with the failure report when it cannot be opened (2, 3, 5) or holds fewer
-// than `at_least` records (100, the read that the step would make past its end).
-std::uint64_t check_records(std::string_view name, std::size_t record_size, std::uint64_t at_least);
+// Opens the file of Record records as a step would (for reading and writing) and returns its
+// number of records; ends the program with the failure report when it cannot be opened (2, 3,
+// 5) or holds fewer than `at_least` records (100, the read that the step would make past its
+// end).
+template <typename Record>
+std::uint64_t check_records(std::string_view name, std::uint64_t at_least) {
+    auto file = datafiles::RecordFile<Record>::open(name);
+    const std::uint64_t count = file.count();
+    file.close();
+    if (count < at_least)
+        platform::fail_file_operation("read", name, platform::dos_error::read_past_end);
+    return count;
+}
 
 // The rename of STATUS.DAT must find it (2, 3) and its new name free (5).
 void check_rename_free(std::string_view old_name, std::string_view new_name);
@@ -75,13 +84,8 @@ void keep_release_12_files(Backup &backup, const datafiles::SystemConfig &system
 
 // ---- The shared steps -------------------------------------------------------------------------
 
-// A change of the string table: a text stored as a Str[capacity] at the offset, or the clearing
-// of a slot's length byte.
-struct StringPatch {
-    std::size_t offset;
-    std::size_t capacity; // 0 clears the slot
-    std::string text;
-};
+// A change of the string table: a text stored into one slot, the bytes behind it kept.
+using StringPatch = std::function<void(datafiles::StringTable &)>;
 // Clears reserved_text (3242).
 StringPatch clear_reserved_text();
 // The four texts that every conversion to release 1.2 stores.
@@ -90,16 +94,14 @@ std::vector<StringPatch> release_11_patches();
 std::vector<StringPatch> release_1_patches();
 
 // Applies the patches, in order, to a string record in memory.
-void apply_string_patches(std::uint8_t *record, const std::vector<StringPatch> &patches);
+void apply_string_patches(datafiles::StringTable &table, const std::vector<StringPatch> &patches);
 
 void rename_system_file();
 void patch_string_table(const std::vector<StringPatch> &patches);
 void convert_protocol_list();
 void stamp_user_records();
-
-// Rewrites every whole record of a file of `record_size` records whose size stays, keeping a
-// trailing partial record as it is.
-void update_in_place(std::string_view name, std::size_t record_size, const RecordChange &change);
+// The stamp of one user record: extra_flags as release 1.2 has them.
+void stamp_user_record(datafiles::UserRecord &user);
 
 // The whole run of conv10to12 and conv11to12 after "Y": the checks, the backup folder named
 // `backup_name`, then the rename, the patches, the protocol list and the user stamp.

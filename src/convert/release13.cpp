@@ -1,14 +1,15 @@
 #include "convert/release13.h"
 
 #include <cctype>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "convert/frame.h"
-#include "datafiles/new_data_file.h"
+#include "datafiles/file_replacement.h"
 #include "datafiles/node_record.h"
+#include "datafiles/record_conversion.h"
 #include "datafiles/record_file.h"
 #include "datafiles/user_record.h"
 #include "platform/dos_fs.h"
@@ -23,10 +24,9 @@ namespace {
 
 // Reads nodes.dat from its first record to its last, giving each node character to `visit`.
 template <typename Visit> void for_each_node(std::string_view nodes_name, Visit visit) {
-    df::RecordFile nodes = df::RecordFile::open(nodes_name, node_record_size);
+    auto nodes = df::RecordFile<df::NodeRecord>::open(nodes_name);
     do {
-        const auto node = nodes.read<df::NodeRecord>();
-        visit(node.node_character);
+        visit(nodes.read_next().node_character);
     } while (!nodes.at_end());
     nodes.close();
 }
@@ -45,41 +45,21 @@ bool valid_node_character(char node_character) {
     return pf::is_dos_name_character(node_character);
 }
 
-void reorder_user_record(std::uint8_t *user) {
-    // Every moved value is taken from the record as read before any is stored.
-    constexpr std::size_t name_width = sizeof(df::Str<36>);
-    constexpr std::size_t real_name = offsetof(df::UserRecord, real_name);
-    constexpr std::size_t user_name = offsetof(df::UserRecord, user_name);
-    constexpr std::size_t long_1 = offsetof(df::UserRecord, long_value_1);
-    constexpr std::size_t long_2 = offsetof(df::UserRecord, long_value_2);
-    constexpr std::size_t long_3 = offsetof(df::UserRecord, long_value_3);
-    constexpr std::size_t word_1 = offsetof(df::UserRecord, word_value_1);
-    constexpr std::size_t word_2 = offsetof(df::UserRecord, word_value_2);
-    static_assert(user_name == real_name + name_width, "the two names are read as one block");
-    std::uint8_t names[2 * name_width];
-    std::uint8_t longs[3][4];
-    std::uint8_t words[2][2];
-    std::memcpy(names, user + real_name, sizeof names);
-    std::memcpy(longs[0], user + long_1, 4);
-    std::memcpy(longs[1], user + long_2, 4);
-    std::memcpy(longs[2], user + long_3, 4);
-    std::memcpy(words[0], user + word_1, 2);
-    std::memcpy(words[1], user + word_2, 2);
-
-    std::memcpy(user + real_name, names + name_width, name_width);
-    std::memcpy(user + user_name, names, name_width);
-    std::memcpy(user + long_1, longs[2], 4);
-    std::memcpy(user + long_2, longs[0], 4);
-    std::memcpy(user + long_3, longs[1], 4);
-    std::memcpy(user + word_1, words[1], 2);
-    std::memcpy(user + word_2, words[0], 2);
+void reorder_user_record(df::UserRecord &user) {
+    std::swap(user.real_name, user.user_name);
+    user.real_name.cut_to_capacity();
+    user.user_name.cut_to_capacity();
+    const df::Int32 long_1 = user.long_value_1;
+    user.long_value_1 = user.long_value_3;
+    user.long_value_3 = user.long_value_2;
+    user.long_value_2 = long_1;
+    std::swap(user.word_value_1, user.word_value_2);
 }
 
-void check_release_13_steps() {
-    check_records("STUFF.DAT", system_record_size, 1);
+df::SystemConfig check_release_13_steps() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
-    check_records(data_file_name(system, "nodes.dat"), node_record_size, 1);
-    check_records(data_file_name(system, "user.lst"), user_record_size, 1);
+    check_records<df::NodeRecord>(data_file_name(system, "nodes.dat"), 1);
+    check_records<df::UserRecord>(data_file_name(system, "user.lst"), 1);
     df::check_replaceable(data_file_name(system, "user.lst"));
     // The work directories are rebuilt quietly, so one that a link takes off the drives
     // stops the run here.
@@ -95,6 +75,7 @@ void check_release_13_steps() {
         if (const int code = pf::check_on_drives(name); code != 0)
             pf::fail_file_operation("make the directory", name, code);
     }
+    return system;
 }
 
 void rebuild_temp_directories() {
@@ -135,8 +116,7 @@ void rebuild_temp_directories() {
 
 void reorder_user_fields() {
     const std::string name = data_file_name(read_system_record("STUFF.DAT"), "user.lst");
-    update_in_place(name, user_record_size,
-                    [](const std::uint8_t *, std::uint8_t *out) { reorder_user_record(out); });
+    df::update_in_place<df::UserRecord>(name, reorder_user_record);
 }
 
 } // namespace torva::convert

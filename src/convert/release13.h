@@ -2,12 +2,12 @@
 // directory, and the values that change places in every user record.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-namespace torva::convert {
+#include "datafiles/system_config.h"
+#include "datafiles/user_record.h"
 
-inline constexpr std::size_t node_record_size = 2;
+namespace torva::convert {
 
 // Create or remove one directory, trailing backslashes ignored; any failure is ignored.
 void make_directory_quietly(std::string_view path);
@@ -17,14 +17,15 @@ void remove_directory_quietly(std::string_view path);
 // name may hold, not a separator, dot, colon, wildcard or control character.
 bool valid_node_character(char node_character);
 
-// The user record of release 1.3 from that of release 1.2: the names exchanged, the three
-// Int32 values rotated, word_value_1 and word_value_2 exchanged; everything read before
-// anything is stored.
-void reorder_user_record(std::uint8_t *user);
+// The user record of release 1.3 from that of release 1.2: the names exchanged (each a text of
+// at most 36 characters), the three Int32 values rotated, word_value_1 and word_value_2
+// exchanged.
+void reorder_user_record(datafiles::UserRecord &user);
 
 // Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record
-// that its work file can replace.
-void check_release_13_steps();
+// that its work file can replace. Gives the system record, read once for the checks and the
+// backup.
+datafiles::SystemConfig check_release_13_steps();
 
 void rebuild_temp_directories();
 void reorder_user_fields();

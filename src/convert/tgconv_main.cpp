@@ -14,18 +14,17 @@ int main(int argc, char **argv) {
     if (!confirm_conversion(
             {banner_12, {"Will Convert From:", "Telegard BBS Ver 2.5i", "Telegard BBS Ver 2.5k"}}))
         torva::platform::end_program(0);
-    check_telegard_steps();
+    const torva::datafiles::SystemConfig system = check_telegard_steps();
     // The modem step's question comes before the first change, so that an operator who
     // stops there leaves the installation as it was.
     const std::string node = ask_node_number();
-    check_modem_file(node);
+    check_modem_file(system, node);
     Backup backup("TGCONV");
-    keep_telegard_files(backup, node);
+    keep_telegard_files(backup, system, node);
 
     convert_status_dat();
     convert_modem_dat(node);
     convert_events();
-    prepare_user_records();
     rename_system_file();
     std::vector<StringPatch> patches{clear_reserved_text()};
     for (auto &patch : release_1_patches())
@@ -34,7 +33,7 @@ int main(int argc, char **argv) {
         patches.push_back(patch);
     patch_string_table(patches);
     convert_protocol_list();
-    stamp_user_records();
+    prepare_and_stamp_user_records();
     backup.report_success();
     torva::platform::end_program(0);
 }

@@ -23,7 +23,7 @@ BoardRecord new_board_record(const FidoNetConfig &fidonet) {
 }
 
 void write_board_list() {
-    NewDataFile file("boards.dat", sizeof(BoardRecord));
+    NewDataFile<BoardRecord> file("boards.dat");
     file.write(new_board_record(fidonet_config()));
     file.commit();
 }

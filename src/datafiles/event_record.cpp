@@ -34,7 +34,7 @@ EventRecord new_nightly_event() {
 }
 
 void write_event_list() {
-    NewDataFile file("events.dat", sizeof(EventRecord));
+    NewDataFile<EventRecord> file("events.dat");
     file.write(new_pack_event());
     file.write(new_nightly_event());
     file.commit();

@@ -22,7 +22,7 @@ FidoNetConfig new_fidonet_config(const SystemConfig &system) {
 
 void write_fidonet_dat() {
     fidonet_in_memory = new_fidonet_config(system_config());
-    NewDataFile file("fidonet.dat", sizeof(FidoNetConfig));
+    NewDataFile<FidoNetConfig> file("fidonet.dat");
     file.write(fidonet_in_memory);
     file.commit();
 }

@@ -88,6 +88,16 @@ template <std::size_t N> struct Str {
         set(text);
         return *this;
     }
+    // Stores the first N characters of `text` over the old ones; the bytes behind them stay as
+    // they were, as when a text is patched into a record that is kept otherwise.
+    void put(std::string_view text) {
+        const std::size_t kept = std::min(text.size(), N);
+        length = static_cast<std::uint8_t>(kept);
+        std::memcpy(chars.data(), text.data(), kept);
+    }
+    // A length byte above the capacity (a damaged text) becomes the capacity, so that the text
+    // reads back as it reads here.
+    constexpr void cut_to_capacity() { length = static_cast<std::uint8_t>(size()); }
 };
 
 using DateText = Str<8>;

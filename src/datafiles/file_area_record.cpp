@@ -38,7 +38,7 @@ FileAreaRecord new_misc_area() {
 }
 
 void write_file_areas() {
-    NewDataFile file("uploads.dat", sizeof(FileAreaRecord));
+    NewDataFile<FileAreaRecord> file("uploads.dat");
     file.write(new_sysop_area());
     file.write(new_misc_area());
     file.commit();

@@ -15,7 +15,7 @@ std::string area_dir_name(std::string_view name) {
 }
 
 void write_area_dir(std::string_view name) {
-    NewDataFile file(area_dir_name(name), sizeof(FileDirEntry));
+    NewDataFile<FileDirEntry> file(area_dir_name(name));
     file.write(new_area_dir_record());
     file.commit();
 }

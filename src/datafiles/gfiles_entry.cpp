@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/date_text.h"
 #include "datafiles/new_data_file.h"
+#include "platform/date_text.h"
 
 namespace torva::datafiles {
 
@@ -26,7 +26,7 @@ GfilesEntry new_gfiles_entry(std::string_view today) {
 }
 
 void write_gfiles_list() {
-    NewDataFile file("gfiles.dat", sizeof(GfilesEntry));
+    NewDataFile<GfilesEntry> file("gfiles.dat");
     // Each record takes the date when it is built.
     file.write(new_gfiles_header(platform::date_text_now()));
     file.write(new_gfiles_entry(platform::date_text_now()));

@@ -13,7 +13,7 @@ LastCallerEntry new_last_caller_entry(std::int16_t caller_number) {
 }
 
 void write_last_callers() {
-    NewDataFile file("laston.dat", sizeof(LastCallerEntry));
+    NewDataFile<LastCallerEntry> file("laston.dat");
     file.write(new_last_caller_entry(0));
     const LastCallerEntry later = new_last_caller_entry(-1);
     for (int record = 1; record <= 9; ++record)

@@ -12,8 +12,7 @@ MacroRecord new_macro_record() {
 }
 
 void write_macro_list() {
-    NewDataFile file("macro.lst", sizeof(MacroRecord));
-    file.seek(0);
+    NewDataFile<MacroRecord> file("macro.lst");
     file.write(new_macro_record());
     file.commit();
 }

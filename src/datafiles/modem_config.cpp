@@ -28,7 +28,7 @@ ModemConfig new_modem_config() {
 }
 
 void write_modem_dat() {
-    NewDataFile file("modem1.dat", sizeof(ModemConfig));
+    NewDataFile<ModemConfig> file("modem1.dat");
     file.write(new_modem_config());
     file.commit();
 }

@@ -13,10 +13,8 @@ NameIndexEntry new_name_index_entry() {
 
 void write_name_index() {
     const NameIndexEntry entry = new_name_index_entry();
-    NewDataFile file("names.lst", sizeof(NameIndexEntry));
-    file.seek(0);
+    NewDataFile<NameIndexEntry> file("names.lst");
     file.write(entry);
-    file.seek(1);
     file.write(entry);
     file.commit();
 }

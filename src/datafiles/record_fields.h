@@ -80,11 +80,38 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
     return fields_of(std::type_identity<Record>{});
 }
 
+// One field into the field of the same name of another layout: a text as a text, cut to the
+// capacity of its new field (nothing behind it comes along); anything else byte for byte.
+template <std::size_t N, std::size_t M> void assign_field(Str<N> &to, const Str<M> &from) {
+    to.set(from.view());
+}
+template <std::size_t N, std::size_t M, std::size_t K>
+void assign_field(Array<Str<N>, K> &to, const Array<Str<M>, K> &from) {
+    for (std::size_t i = 0; i < K; ++i)
+        assign_field(to[i], from[i]);
+}
+template <typename T> inline constexpr bool is_text_v = false;
+template <std::size_t N> inline constexpr bool is_text_v<Str<N>> = true;
+template <std::size_t N, std::size_t K> inline constexpr bool is_text_v<Array<Str<N>, K>> = true;
+
+template <typename T>
+requires(!is_text_v<T>) void assign_field(T &to, const T &from) {
+    to = from;
+}
+
+// Every field of `from` that `to` has under the same name, by assign_field; the other fields
+// of `to` keep their values. Declared for each record by TORVA_RECORD.
+template <typename From, typename To> void copy_same_named_fields(const From &from, To &to) {
+    copy_fields_of(from, to);
+}
+
 } // namespace torva::datafiles
 
 #define TORVA_DECLARE_FIELD(offset_, field_, ...) __VA_ARGS__ field_;
 #define TORVA_CHECK_FIELD(offset_, field_, ...)                                                    \
     static_assert(offsetof(Record_, field_) == (offset_), #field_ " is not at offset " #offset_);
+#define TORVA_COPY_FIELD(offset_, field_, ...)                                                     \
+    if constexpr (requires { to.field_; }) ::torva::datafiles::assign_field(to.field_, from.field_);
 #define TORVA_DESCRIBE_FIELD(offset_, field_, ...)                                                 \
     ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),         \
                                   ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
@@ -99,6 +126,9 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
     inline void check_layout_of(std::type_identity<Name>) {                                        \
         using Record_ = Name;                                                                      \
         FIELDS(TORVA_CHECK_FIELD)                                                                  \
+    }                                                                                              \
+    template <typename To> void copy_fields_of(const Name &from, To &to) {                         \
+        FIELDS(TORVA_COPY_FIELD)                                                                   \
     }                                                                                              \
     inline const std::vector<::torva::datafiles::FieldInfo> &fields_of(std::type_identity<Name>) { \
         using Record_ = Name;                                                                      \

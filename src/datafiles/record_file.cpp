@@ -1,8 +1,6 @@
 #include "datafiles/record_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -15,14 +13,15 @@ namespace {
 constexpr std::size_t block_bytes = 64 * 1024;
 } // namespace
 
-RecordFile::RecordFile(std::string name, std::size_t record_size, platform::FileHandle file)
+RecordStream::RecordStream(std::string name, std::size_t record_size, platform::FileHandle file)
     : name_(std::move(name)), record_size_(record_size), file_(std::move(file)) {}
 
-RecordFile RecordFile::open(std::string_view dos_name, std::size_t record_size) {
+RecordStream RecordStream::open(std::string_view dos_name, std::size_t record_size,
+                                pf::OpenMode mode) {
     pf::FileHandle handle;
-    if (const int code = pf::open_file(dos_name, pf::OpenMode::read_write, handle); code != 0)
+    if (const int code = pf::open_file(dos_name, mode, handle); code != 0)
         pf::fail_file_operation("open", dos_name, code);
-    RecordFile file(std::string(dos_name), record_size, std::move(handle));
+    RecordStream file(std::string(dos_name), record_size, std::move(handle));
     std::uint64_t size = 0;
     if (const int code = pf::file_size(file.file_, size); code != 0)
         file.fail("read the size of", code);
@@ -30,50 +29,30 @@ RecordFile RecordFile::open(std::string_view dos_name, std::size_t record_size) 
     return file;
 }
 
-RecordFile RecordFile::create(std::string_view dos_name, std::size_t record_size) {
+RecordStream RecordStream::create(std::string_view dos_name, std::size_t record_size) {
     pf::FileHandle handle;
     if (const int code = pf::create_file(dos_name, handle); code != 0)
         pf::fail_file_operation("create", dos_name, code);
-    return RecordFile(std::string(dos_name), record_size, std::move(handle));
+    return RecordStream(std::string(dos_name), record_size, std::move(handle));
 }
 
-RecordFile RecordFile::create_work_file(std::string_view work_name, std::string_view data_name,
-                                        std::size_t record_size, pf::NewFileAccess access) {
-    pf::FileHandle handle;
-    if (const int code = pf::create_work_file(work_name, data_name, handle, access); code != 0)
-        pf::fail_file_operation("create", data_name, code);
-    RecordFile file(std::string(work_name), record_size, std::move(handle));
-    file.stand_in_for(data_name);
-    return file;
+void RecordStream::fail(std::string_view operation, int code) const {
+    pf::fail_file_operation(operation, name_, code);
 }
 
-RecordFile::~RecordFile() {
+RecordStream::~RecordStream() {
     if (file_.is_open() && !write_buffer_.empty()) {
         if (pf::seek_file(file_, write_start_) == 0)
             (void)pf::write_file(file_, write_buffer_.data(), write_buffer_.size());
     }
 }
 
-void RecordFile::fail(std::string_view operation, int code) const {
-    if (data_name_.empty()) pf::fail_file_operation(operation, name_, code);
-    (void)pf::delete_file(name_);
-    pf::fail_file_operation(operation, data_name_, code);
-}
-
-void RecordFile::check_size(std::size_t size) const {
-    if (size != record_size_) {
-        std::fprintf(stderr, "internal error: record of %zu bytes used with %s (records of %zu)\n",
-                     size, name_.c_str(), record_size_);
-        std::abort();
-    }
-}
-
-void RecordFile::drop_read_buffer() {
+void RecordStream::drop_read_buffer() {
     read_buffer_.clear();
     read_start_ = 0;
 }
 
-void RecordFile::flush_writes() {
+void RecordStream::flush_writes() {
     if (write_buffer_.empty()) return;
     if (host_position_ != write_start_) {
         if (const int code = pf::seek_file(file_, write_start_); code != 0) fail("seek in", code);
@@ -85,7 +64,7 @@ void RecordFile::flush_writes() {
     write_buffer_.clear();
 }
 
-void RecordFile::read_next(void *record) {
+void RecordStream::read_next(void *record) {
     if (!file_.is_open()) fail("read", pf::dos_error::access_denied);
     const std::uint64_t end_of_buffer = read_start_ + read_buffer_.size();
     if (read_buffer_.empty() || position_ < read_start_ ||
@@ -113,7 +92,7 @@ void RecordFile::read_next(void *record) {
     position_ += record_size_;
 }
 
-void RecordFile::write_next(const void *record) {
+void RecordStream::write_next(const void *record) {
     if (!file_.is_open()) fail("write", pf::dos_error::access_denied);
     if (!write_buffer_.empty() && write_start_ + write_buffer_.size() != position_) flush_writes();
     if (write_buffer_.empty()) write_start_ = position_;
@@ -133,9 +112,8 @@ void RecordFile::write_next(const void *record) {
     if (write_buffer_.size() >= block_bytes) flush_writes();
 }
 
-void RecordFile::seek(std::uint64_t record_number) {
+void RecordStream::seek_byte(std::uint64_t target) {
     if (!file_.is_open()) fail("seek in", pf::dos_error::access_denied);
-    const std::uint64_t target = record_number * record_size_;
     // DOS refuses a seek past the end of the file.
     if (target > known_size_) {
         flush_writes();
@@ -147,21 +125,52 @@ void RecordFile::seek(std::uint64_t record_number) {
     position_ = target;
 }
 
-std::uint64_t RecordFile::count() {
-    if (!file_.is_open()) fail("count the records of", pf::dos_error::access_denied);
+std::uint64_t RecordStream::file_size(std::string_view operation) {
+    if (!file_.is_open()) fail(operation, pf::dos_error::access_denied);
     flush_writes();
     std::uint64_t size = 0;
     if (const int code = pf::file_size(file_, size); code != 0) fail("read the size of", code);
     known_size_ = size;
-    return size / record_size_;
+    return size;
 }
 
-void RecordFile::sync() {
+std::uint64_t RecordStream::count() {
+    return file_size("count the records of") / record_size_;
+}
+
+std::uint64_t RecordStream::trailing_bytes() {
+    return file_size("count the records of") % record_size_;
+}
+
+std::size_t RecordStream::read_bytes(void *buffer, std::size_t count) {
+    if (!file_.is_open()) fail("read", pf::dos_error::access_denied);
+    flush_writes();
+    drop_read_buffer();
+    if (host_position_ != position_) {
+        if (const int code = pf::seek_file(file_, position_); code != 0) fail("seek in", code);
+        host_position_ = position_;
+    }
+    auto *bytes = static_cast<std::uint8_t *>(buffer);
+    std::size_t total = 0;
+    while (total < count) {
+        std::size_t got = 0;
+        if (const int code = pf::read_file(file_, bytes + total, count - total, got); code != 0)
+            fail("read", code);
+        if (got == 0) break;
+        total += got;
+    }
+    position_ += total;
+    host_position_ = position_;
+    known_size_ = std::max(known_size_, position_);
+    return total;
+}
+
+void RecordStream::sync() {
     flush_writes();
     if (const int code = pf::sync_file(file_); code != 0) fail("write", code);
 }
 
-void RecordFile::close() {
+void RecordStream::close() {
     if (!file_.is_open()) return;
     flush_writes();
     drop_read_buffer();

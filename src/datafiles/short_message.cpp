@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/date_text.h"
 #include "datafiles/new_data_file.h"
+#include "platform/date_text.h"
 
 namespace torva::datafiles {
 
@@ -18,7 +18,7 @@ ShortMessage new_short_message(std::string_view today, std::string_view now) {
 void write_short_message() {
     const std::string today = platform::date_text_now();
     const std::string now = platform::time_text_now();
-    NewDataFile file("shortmsg.dat", sizeof(ShortMessage));
+    NewDataFile<ShortMessage> file("shortmsg.dat");
     file.write(new_short_message(today, now));
     file.commit();
 }

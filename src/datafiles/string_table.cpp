@@ -74,7 +74,7 @@ StringTable new_string_table(std::string_view sysop_name) {
 }
 
 void write_string_table() {
-    NewDataFile file("string.dat", sizeof(StringTable));
+    NewDataFile<StringTable> file("string.dat");
     file.write(new_string_table(system_config().sysop_name.view()));
     file.commit();
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/date_text.h"
 #include "datafiles/initial_passwords.h"
 #include "datafiles/new_data_file.h"
+#include "platform/date_text.h"
 
 namespace torva::datafiles {
 
@@ -116,7 +116,7 @@ SystemConfig new_system_config(const InstallationPaths &paths, std::string_view 
 
 void write_stuff_dat(const InstallationPaths &paths) {
     config_in_memory = new_system_config(paths, platform::date_text_now());
-    NewDataFile file("stuff.dat", sizeof(SystemConfig), platform::NewFileAccess::owner_and_group);
+    NewDataFile<SystemConfig> file("stuff.dat", platform::NewFileAccess::owner_and_group);
     file.write(config_in_memory);
     file.commit();
 }

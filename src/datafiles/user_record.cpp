@@ -1,8 +1,8 @@
 #include "datafiles/user_record.h"
 
-#include "platform/date_text.h"
 #include "datafiles/initial_passwords.h"
 #include "datafiles/new_data_file.h"
+#include "platform/date_text.h"
 
 namespace torva::datafiles {
 
@@ -16,6 +16,12 @@ constexpr Byte new_colors[2][10] = {
 };
 
 } // namespace
+
+Set<0, 15> release_12_extra_flags() {
+    auto flags = zeroed<Set<0, 15>>();
+    flags.insert_range(0, 9);
+    return flags;
+}
 
 UserRecord new_sysop_record(std::string_view first_date, std::string_view second_date) {
     auto u = zeroed<UserRecord>();
@@ -47,7 +53,7 @@ UserRecord new_sysop_record(std::string_view first_date, std::string_view second
     u.byte_value_17 = 2;
     u.byte_value_18 = 1;
     u.byte_value_20 = 1;
-    u.extra_flags.insert_range(0, 9);
+    u.extra_flags = release_12_extra_flags();
     return u;
 }
 
@@ -55,10 +61,8 @@ void write_user_list() {
     const std::string first_date = platform::date_text_now();
     const std::string second_date = platform::date_text_now();
     const UserRecord sysop = new_sysop_record(first_date, second_date);
-    NewDataFile file("user.lst", sizeof(UserRecord), platform::NewFileAccess::owner_and_group);
-    file.seek(0);
+    NewDataFile<UserRecord> file("user.lst", platform::NewFileAccess::owner_and_group);
     file.write(sysop);
-    file.seek(1);
     file.write(sysop);
     file.commit();
 }

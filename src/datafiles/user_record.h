@@ -87,6 +87,10 @@ namespace torva::datafiles {
     F(841, reserved, Array<Byte, 52>)
 TORVA_RECORD(UserRecord, 893, TORVA_USER_RECORD)
 
+// extra_flags as release 1.2 has them: the members 0 to 9, in a new installation's records and
+// in every record a conversion to release 1.2 stamps.
+Set<0, 15> release_12_extra_flags();
+
 // The SysOp account of a new installation (user number 1), with the initial SysOp password.
 UserRecord new_sysop_record(std::string_view first_date, std::string_view second_date);
 

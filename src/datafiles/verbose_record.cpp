@@ -12,7 +12,7 @@ VerboseRecord new_verbose_record() {
 }
 
 void write_verbose() {
-    NewDataFile file("verbose.dat", sizeof(VerboseRecord));
+    NewDataFile<VerboseRecord> file("verbose.dat");
     file.write(new_verbose_record());
     file.commit();
 }

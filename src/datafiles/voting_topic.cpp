@@ -17,7 +17,7 @@ VotingTopic new_voting_topic() {
 
 void write_voting() {
     const VotingTopic topic = new_voting_topic();
-    NewDataFile file("voting.dat", sizeof(VotingTopic));
+    NewDataFile<VotingTopic> file("voting.dat");
     for (int record = 0; record < 20; ++record)
         file.write(topic);
     file.commit();

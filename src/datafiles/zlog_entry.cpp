@@ -12,7 +12,7 @@ ZlogEntry new_zlog_entry() {
 
 void write_zlog() {
     ZlogEntry z = new_zlog_entry();
-    NewDataFile file("zlog.dat", sizeof(ZlogEntry));
+    NewDataFile<ZlogEntry> file("zlog.dat");
     file.write(z);
     // Record 1 has an empty date; the characters of the old one do not stay behind it.
     z.log_date = "";

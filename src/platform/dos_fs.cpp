@@ -1,5 +1,7 @@
 #include "platform/dos_fs.h"
 
+#include "platform/fault_points.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
 
@@ -86,10 +89,40 @@ struct CurrentDirectory {
     fs::path host;
 };
 
+std::optional<CurrentDirectory> find_current_directory(const fs::path &cwd);
+
+// What the current directory depends on: the working directory and the drive mappings.
+std::string drive_mappings() {
+    std::string mappings;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        const std::string variable = std::string("TORVA_DRIVE_") + drive;
+        const char *value = std::getenv(variable.c_str());
+        mappings += value != nullptr ? value : "";
+        mappings += '\0';
+    }
+    return mappings;
+}
+
+// Every name is expanded from the current directory; a run that keeps its listings also keeps
+// the current directory for as long as the working directory and the mappings stay.
 std::optional<CurrentDirectory> current_directory_parts() {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     if (ec) return std::nullopt;
+    if (!listings::enabled()) return find_current_directory(cwd);
+    struct Kept {
+        fs::path cwd;
+        std::string mappings;
+        std::optional<CurrentDirectory> current;
+    };
+    static auto *kept = new std::optional<Kept>;
+    std::string mappings = drive_mappings();
+    if (!*kept || (*kept)->cwd != cwd || (*kept)->mappings != mappings)
+        *kept = Kept{cwd, std::move(mappings), find_current_directory(cwd)};
+    return (*kept)->current;
+}
+
+std::optional<CurrentDirectory> find_current_directory(const fs::path &cwd) {
     std::optional<CurrentDirectory> best;
     std::size_t best_depth = 0;
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
@@ -136,16 +169,17 @@ DosPath expand(std::string_view name, const std::optional<CurrentDirectory> &cur
 }
 
 // The entry of `directory` that the DOS name `component` stands for: the exact name first,
-// then the first name byte-wise that equals it without regard to case.
+// then the first name byte-wise that equals it without regard to case (the upper-case name,
+// where there is one, is also the first byte-wise of its group).
 std::optional<std::string> find_component(const fs::path &directory, const std::string &component) {
-    std::error_code ec;
-    if (fs::exists(directory / component, ec)) return component;
-    std::optional<std::string> found;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string host_name = it->path().filename().string();
-        if (upper(host_name) == component && (!found || host_name < *found)) found = host_name;
-    }
-    return found;
+    struct stat folder;
+    if (::stat(directory.c_str(), &folder) != 0) return std::nullopt;
+    return listings::find(directory.string(), folder, component);
+}
+
+std::optional<std::string> find_component(const fs::path &directory, const struct stat &folder,
+                                          const std::string &component) {
+    return listings::find(directory.string(), folder, component);
 }
 
 // The name DOS makes of a longer one: the name cut to 8 characters and the extension to 3, as
@@ -310,9 +344,10 @@ HostName resolve(std::string_view name) {
         if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
         // A host name longer than DOS allows is still found as it stands; otherwise the name
         // is the one DOS makes of it, which is also the name a new file or directory gets.
-        auto found = find_component(host, path.components[i]);
+        auto found = find_component(host, st.st, path.components[i]);
         const std::string short_name = dos_short_name(path.components[i]);
-        if (!found && short_name != path.components[i]) found = find_component(host, short_name);
+        if (!found && short_name != path.components[i])
+            found = find_component(host, st.st, short_name);
         if (!found) {
             if (!last) return {host / short_name, false, dos_error::path_not_found};
             return {host / short_name, false, dos_error::none};
@@ -402,6 +437,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
     } else {
         take_folder_owner(place, file.fd());
     }
+    listings::added(place.folder.fd(), place.name);
     out = std::move(file);
     return dos_error::none;
 }
@@ -409,6 +445,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
 } // namespace
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
@@ -432,6 +469,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
 }
 
 int create_file(std::string_view name, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) {
@@ -450,22 +488,27 @@ int create_file(std::string_view name, FileHandle &out) {
     FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
                              O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.is_open()) return code_of_open_at(place);
-    if (!existed) take_folder_owner(place, file.fd());
+    if (!existed) {
+        take_folder_owner(place, file.fd());
+        listings::added(place.folder.fd(), place.name);
+    }
     out = std::move(file);
     return dos_error::none;
 }
 
 int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
                      NewFileAccess access) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
     const HostName where = resolve(work_name);
     Place place;
     if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
         return code;
     struct stat entry;
-    if (::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0)
-        return errno_code();
+    if (::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
+        listings::removed(place.folder.fd(), place.name);
+    }
     struct stat model;
     const bool has_model = model_of(data_name, model);
     return create_new_file(place, has_model ? &model : nullptr,
@@ -473,6 +516,7 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
 }
 
 int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
@@ -486,6 +530,7 @@ int create_copy_file(std::string_view name, std::string_view model_name, FileHan
 }
 
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     got = 0;
     auto *bytes = static_cast<unsigned char *>(buffer);
     while (got < count) {
@@ -501,6 +546,7 @@ int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &go
 }
 
 int write_file(FileHandle &file, const void *buffer, std::size_t count) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const auto *bytes = static_cast<const unsigned char *>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -516,11 +562,13 @@ int write_file(FileHandle &file, const void *buffer, std::size_t count) {
 }
 
 int seek_file(FileHandle &file, std::uint64_t byte_position) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (::lseek(file.fd(), static_cast<off_t>(byte_position), SEEK_SET) < 0) return errno_code();
     return dos_error::none;
 }
 
 int file_size(FileHandle &file, std::uint64_t &size) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     struct stat st;
     if (::fstat(file.fd(), &st) != 0) return errno_code();
     size = static_cast<std::uint64_t>(st.st_size);
@@ -528,12 +576,14 @@ int file_size(FileHandle &file, std::uint64_t &size) {
 }
 
 int sync_file(FileHandle &file) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (::fsync(file.fd()) != 0)
         return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
     return dos_error::none;
 }
 
 int close_file(FileHandle &file) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const int fd = file.release();
     if (fd >= 0 && ::close(fd) != 0)
         return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dos_error::disk_write_failed
@@ -554,6 +604,7 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(old_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -572,13 +623,18 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     const int new_folder = new_place.folder.fd();
     const char *old_entry = old_place.name.c_str();
     const char *new_entry = new_place.name.c_str();
-    if (::renameat2(old_folder, old_entry, new_folder, new_entry, RENAME_NOREPLACE) == 0)
+    const auto renamed = [&] {
+        listings::removed(old_folder, old_place.name);
+        listings::added(new_folder, new_place.name);
         return dos_error::none;
+    };
+    if (::renameat2(old_folder, old_entry, new_folder, new_entry, RENAME_NOREPLACE) == 0)
+        return renamed();
     if (errno == EEXIST) return dos_error::access_denied;
     if (errno != EINVAL && errno != ENOSYS) return errno_code();
     // A file system without no-replace renames: the existence test above has to serve.
     if (::renameat(old_folder, old_entry, new_folder, new_entry) != 0) return errno_code();
-    return dos_error::none;
+    return renamed();
 }
 
 namespace {
@@ -698,6 +754,7 @@ int check_create_work_file(std::string_view name) {
 }
 
 int replace_file(std::string_view work_name, std::string_view target_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -724,14 +781,23 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
         if (const int code = take_attributes(file.fd(), old_file); code != dos_error::none)
             return code;
     }
+    const auto replaced = [&] {
+        listings::removed(work.folder.fd(), work.name);
+        listings::added(target.folder.fd(), target.name);
+        return dos_error::none;
+    };
     if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(),
                    target.name.c_str()) == 0)
-        return dos_error::none;
+        return replaced();
     if (errno != EXDEV) return errno_code();
-    return move_across(work, target, had_old ? &old_file : nullptr);
+    if (const int code = move_across(work, target, had_old ? &old_file : nullptr);
+        code != dos_error::none)
+        return code;
+    return replaced();
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(existing_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
@@ -746,10 +812,12 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     if (::linkat(AT_FDCWD, from.host.c_str(), place.folder.fd(), place.name.c_str(),
                  AT_SYMLINK_FOLLOW) != 0)
         return errno_code();
+    listings::added(place.folder.fd(), place.name);
     return dos_error::none;
 }
 
 int delete_file(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
@@ -760,12 +828,14 @@ int delete_file(std::string_view name) {
     if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
         return code;
     if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
+    listings::removed(place.folder.fd(), place.name);
     return dos_error::none;
 }
 
 // ---- Directories ---------------------------------------------------------------------------
 
 int make_directory(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
@@ -776,18 +846,25 @@ int make_directory(std::string_view name) {
     if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     take_folder_owner(place, -1);
+    listings::added(place.folder.fd(), place.name);
     return dos_error::none;
 }
 
 int remove_directory(std::string_view name) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
     Place place;
     if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
         return code;
+    struct stat directory;
+    const bool known =
+        ::fstatat(place.folder.fd(), place.name.c_str(), &directory, AT_SYMLINK_NOFOLLOW) == 0;
     if (::unlinkat(place.folder.fd(), place.name.c_str(), AT_REMOVEDIR) != 0)
         return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
+    if (known) listings::directory_removed(directory);
+    listings::removed(place.folder.fd(), place.name);
     return dos_error::none;
 }
 
@@ -898,6 +975,7 @@ int get_file_time(std::string_view name, FileTime &time) {
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;

@@ -9,8 +9,10 @@ namespace {
 ExitProc chain_head = nullptr;
 int ending_code = 0;
 bool at_exit_registered = false;
+bool chain_running = false;
 
 void run_chain() {
+    chain_running = true;
     while (chain_head != nullptr) {
         ExitProc next = chain_head;
         chain_head = nullptr;
@@ -28,6 +30,10 @@ ExitProc &exit_proc() {
         std::atexit(run_chain);
     }
     return chain_head;
+}
+
+bool exit_chain_running() {
+    return chain_running;
 }
 
 int exit_code() {

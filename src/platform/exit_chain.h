@@ -14,6 +14,10 @@ ExitProc &exit_proc();
 // The code the program is ending with, for the procedures of the chain.
 int exit_code();
 
+// True while the chain runs: a procedure that still has work to do (putting files back) is not
+// to be cut short by a pending end signal.
+bool exit_chain_running();
+
 // Runs the chain, newest first, and ends the process with `code`.
 [[noreturn]] void end_program(int code);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_listings.h"
 
 namespace torva::platform {
 
@@ -93,6 +94,8 @@ void start_program(int argc, char **argv, const ProgramInfo &info) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), unmapped_directory_message().c_str());
         std::exit(1);
     }
+    // Directories the run reads again and again are read once; its own changes keep them exact.
+    listings::enable();
 }
 
 const char *program_name() {

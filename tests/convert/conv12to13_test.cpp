@@ -8,12 +8,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Release 1.3's user record from release 1.2's: names exchanged, the three Int32 values
-// rotated (1 <- 3, 2 <- 1, 3 <- 2), word_value_1 and word_value_2 exchanged.
+// Release 1.3's user record from release 1.2's: names exchanged, each a text of at most 36
+// characters (a damaged length byte above 36 becomes 36; the bytes behind the text move along),
+// the three Int32 values rotated (1 <- 3, 2 <- 1, 3 <- 2), word_value_1 and word_value_2
+// exchanged.
 Bytes expected_user(const Bytes &old) {
     Bytes record = old;
     record.replace(0, 37, old.substr(37, 37));
     record.replace(37, 37, old.substr(0, 37));
+    for (const std::size_t length_byte : {0u, 37u})
+        record[length_byte] =
+            static_cast<char>(std::min<std::uint8_t>(byte_at(record, length_byte), 36));
     record.replace(737, 4, old.substr(749, 4));
     record.replace(743, 4, old.substr(737, 4));
     record.replace(749, 4, old.substr(743, 4));

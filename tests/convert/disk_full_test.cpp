@@ -103,33 +103,36 @@ TEST_F(FullDisk, EveryFileOfConv10to12IsWhollyOldOrWhollyNew) {
     EXPECT_EQ(file_bytes(drive.home(), renamed ? "STUFF.DAT" : "STATUS.DAT"), status);
 }
 
-// tgconv fails at its fourth step, the first pass over the user file, after STATUS.DAT, the
-// modem file and the event list are converted (the backup's links hold the old versions).
+// tgconv fails at its last step, the one pass over the user file, after every other file is
+// converted (the backup's links hold the old versions).
 TEST_F(FullDisk, EveryFileOfTgconvIsWhollyOldOrWhollyNew) {
     TelegardFiles old;
     old.fill(random, 24);
     old.write_installation(drive.home());
-    // Room for the new STATUS.DAT, MODEM1.DAT and EVENTS.DAT, none for a new user file.
-    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(6349) + pages_of(252) + pages_of(2 * 64)));
+    // Room for the new STATUS.DAT, MODEM1.DAT, EVENTS.DAT, STRING.DAT and POLIST.DAT, none for
+    // a new user file.
+    ASSERT_NO_FATAL_FAILURE(leave_room(pages_of(6349) + pages_of(252) + pages_of(2 * 64) +
+                                       pages_of(3647) + pages_of(2 * 166)));
 
     const ProgramResult result = run_program(TORVA_TGCONV, {}, "Y1\n");
     EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
     EXPECT_EQ(runtime_error_of(result).substr(0, 17), "Runtime error 101");
     EXPECT_NE(result.err.find("USER.$$$: disk full"), std::string::npos) << result.err;
     EXPECT_TRUE(work_files(drive.home()).empty()) << "USER.$$$ left behind";
-    const Bytes status_now = file_bytes(drive.home(), "STATUS.DAT");
+    EXPECT_FALSE(has_entry(drive.home(), "STATUS.DAT"));
+    const Bytes status_now = file_bytes(drive.home(), "STUFF.DAT");
     EXPECT_EQ(status_now.size(), 6349u);
     EXPECT_EQ(status_now.substr(1000, 15), old.status.substr(0, 15)); // gfiles_path moved
     EXPECT_EQ(file_bytes(gfiles, "MODEM1.DAT").size(), 252u);
     EXPECT_EQ(file_bytes(gfiles, "EVENTS.DAT").size(), 2 * 64u);
     EXPECT_EQ(file_bytes(gfiles, "MODEM.DAT"), old.modem);
     EXPECT_EQ(file_bytes(gfiles, "USER.LST"), old.users);
-    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT"), old.strings);
-    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT"), old.protocols);
-    EXPECT_FALSE(has_entry(drive.home(), "STUFF.DAT"));
+    EXPECT_EQ(file_bytes(gfiles, "STRING.DAT").size(), 3647u);
+    EXPECT_EQ(file_bytes(gfiles, "POLIST.DAT").size(), 2 * 166u);
     const fs::path backup = drive.home() / "BACKUP" / "TGCONV.001";
     EXPECT_EQ(file_bytes(backup, "STATUS.DAT"), old.status);
     EXPECT_EQ(file_bytes(backup, "EVENTS.DAT"), old.events);
+    EXPECT_EQ(file_bytes(backup, "USER.LST"), old.users);
 }
 
 // GFILES on a file system of its own: no hard link reaches the backup folder in the home

@@ -5,19 +5,21 @@
 
 #include "support/temp_drive.h"
 
+using torva::datafiles::RawRecord;
 using torva::datafiles::RecordFile;
 using torva::testing::TempDrive;
 
 TEST(RecordFile, CountIgnoresAShortTail) {
     TempDrive drive;
     TempDrive::write(drive.home() / "TWO.DAT", std::string(2 * 39 + 3, 'x'));
-    auto file = RecordFile::open("two.dat", 39);
+    auto file = RecordFile<RawRecord<39>>::open("two.dat");
     EXPECT_EQ(file.count(), 2u);
+    EXPECT_EQ(file.trailing_bytes(), 3u);
     file.close();
 
     // Counts beyond a 16-bit number.
     TempDrive::write(drive.home() / "MANY.DAT", std::string(40000 * 2, '\0'));
-    auto many = RecordFile::open("MANY.DAT", 2);
+    auto many = RecordFile<RawRecord<2>>::open("MANY.DAT");
     EXPECT_EQ(many.count(), 40000u);
     many.close();
 }
@@ -33,9 +35,9 @@ TEST(RecordFile, MatchesAPlainModelUnderMixedReadsWritesAndSeeks) {
         b = static_cast<std::uint8_t>(random());
     TempDrive::write(drive.home() / "USER.LST", std::string(model.begin(), model.end()));
 
-    auto file = RecordFile::open("user.lst", size);
+    auto file = RecordFile<RawRecord<size>>::open("user.lst");
     std::uint64_t position = 0;
-    std::vector<std::uint8_t> record(size);
+    RawRecord<size> record;
     for (int step = 0; step < 3000; ++step) {
         const std::uint64_t records = model.size() / size;
         switch (random() % 4) {
@@ -45,7 +47,7 @@ TEST(RecordFile, MatchesAPlainModelUnderMixedReadsWritesAndSeeks) {
             break;
         case 1: // read next
             if (position < records) {
-                file.read_next(record.data());
+                record = file.read_next();
                 ASSERT_TRUE(std::equal(record.begin(), record.end(),
                                        model.begin() + static_cast<long>(position * size)))
                     << "step " << step;
@@ -55,7 +57,7 @@ TEST(RecordFile, MatchesAPlainModelUnderMixedReadsWritesAndSeeks) {
         default: // write next, sometimes growing the file
             for (auto &b : record)
                 b = static_cast<std::uint8_t>(random());
-            file.write_next(record.data());
+            file.write_next(record);
             if (position == records) model.resize(model.size() + size);
             std::copy(record.begin(), record.end(),
                       model.begin() + static_cast<long>(position * size));
@@ -75,11 +77,11 @@ TEST(RecordFile, MatchesAPlainModelUnderMixedReadsWritesAndSeeks) {
 TEST(RecordFile, CreateTruncatesAndWritesInOrder) {
     TempDrive drive;
     TempDrive::write(drive.home() / "NAMES.LST", std::string(500, '\xFF'));
-    auto file = RecordFile::create("names.lst", 3);
-    file.write_next("abc");
+    auto file = RecordFile<RawRecord<3>>::create("names.lst");
+    file.write_next({'a', 'b', 'c'});
     file.seek(0);
-    file.write_next("xyz");
-    file.write_next("def");
+    file.write_next({'x', 'y', 'z'});
+    file.write_next({'d', 'e', 'f'});
     file.close();
     EXPECT_EQ(TempDrive::read(drive.home() / "NAMES.LST"), "xyzdef");
 }
@@ -90,22 +92,21 @@ TEST(RecordFileDeathTest, FailuresEndTheProgramWithTheirCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDrive drive;
     TempDrive::write(drive.home() / "SHORT.DAT", std::string(15, 'x'));
-    EXPECT_EXIT(RecordFile::open("missing.dat", 10), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(RecordFile<RawRecord<10>>::open("missing.dat"), ::testing::ExitedWithCode(2),
                 "cannot open C:\\\\BBS\\\\MISSING.DAT: file not found");
     EXPECT_EXIT(
         {
-            auto file = RecordFile::open("short.dat", 10);
-            char record[10];
-            file.read_next(record);
-            file.read_next(record); // the 5-byte tail is not a record
+            auto file = RecordFile<RawRecord<10>>::open("short.dat");
+            (void)file.read_next();
+            (void)file.read_next(); // the 5-byte tail is not a record
         },
         ::testing::ExitedWithCode(100),
         "cannot read C:\\\\BBS\\\\SHORT.DAT: read past end of file");
-    EXPECT_EXIT(RecordFile::create("NOPE\\X.DAT", 10), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(RecordFile<RawRecord<10>>::create("NOPE\\X.DAT"), ::testing::ExitedWithCode(3),
                 "cannot create C:\\\\BBS\\\\NOPE\\\\X.DAT: path not found");
     EXPECT_EXIT(
         {
-            auto file = RecordFile::open("short.dat", 10);
+            auto file = RecordFile<RawRecord<10>>::open("short.dat");
             file.seek(5);
         },
         ::testing::ExitedWithCode(100), "cannot seek in");

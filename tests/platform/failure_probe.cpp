@@ -15,20 +15,19 @@ int main(int argc, char **argv) {
     const char *operation = std::getenv("TORVA_PROBE");
     const char *name = std::getenv("TORVA_PROBE_FILE");
     if (operation == nullptr || name == nullptr) return 9;
+    using torva::datafiles::RawRecord;
     using torva::datafiles::RecordFile;
     const std::string op = operation;
     if (op == "open") {
-        auto file = RecordFile::open(name, 10);
+        auto file = RecordFile<RawRecord<10>>::open(name);
         file.close();
     } else if (op == "read-past-end") {
-        auto file = RecordFile::open(name, 10);
-        char record[10];
+        auto file = RecordFile<RawRecord<10>>::open(name);
         while (true)
-            file.read_next(record);
+            (void)file.read_next();
     } else if (op == "write-full") {
-        auto file = RecordFile::open(name, 10);
-        const char record[10] = {};
-        file.write_next(record);
+        auto file = RecordFile<RawRecord<10>>::open(name);
+        file.write_next(RawRecord<10>{});
         file.close();
     }
     torva::platform::end_program(0);

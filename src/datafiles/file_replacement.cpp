@@ -1,0 +1,134 @@
+#include "datafiles/file_replacement.h"
+
+#include <algorithm>
+
+#include "platform/dos_names.h"
+#include "platform/exit_chain.h"
+#include "platform/failure.h"
+
+namespace torva::datafiles {
+namespace pf = torva::platform;
+
+namespace {
+
+// Work files are written in blocks of this size: few system calls, bounded memory.
+constexpr std::size_t block_bytes = 256 * 1024;
+
+// The work files of this run that have not yet taken their data file's place. Never
+// destroyed: the exit procedure that removes them runs after the static destructors.
+std::vector<std::string> &pending_work_files() {
+    static auto *names = new std::vector<std::string>;
+    return *names;
+}
+
+pf::ExitProc previous_exit = nullptr;
+bool cleanup_installed = false;
+
+void remove_pending_work_files() {
+    for (const std::string &name : pending_work_files())
+        (void)pf::delete_file(name);
+    pending_work_files().clear();
+    pf::exit_proc() = previous_exit;
+}
+
+void install_cleanup() {
+    if (cleanup_installed) return;
+    cleanup_installed = true;
+    previous_exit = pf::exit_proc();
+    pf::exit_proc() = remove_pending_work_files;
+}
+
+void forget_work_file(const std::string &name) {
+    auto &names = pending_work_files();
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+} // namespace
+
+std::string work_file_name(std::string_view name) {
+    const std::size_t base_start = pf::last_component_start(name);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < base_start) dot = name.size();
+    return std::string(name.substr(0, dot)) + ".$$$";
+}
+
+void check_replaceable(std::string_view target, std::string_view work) {
+    if (const int code = pf::check_create_work_file(work); code != 0)
+        pf::fail_file_operation("create", work, code);
+    if (const int code = pf::check_create(target); code != 0)
+        pf::fail_file_operation("replace", target, code);
+}
+
+void check_replaceable(std::string_view target) {
+    check_replaceable(target, work_file_name(target));
+}
+
+FileReplacement::FileReplacement(std::string target, std::string work, Report report,
+                                 pf::NewFileAccess access)
+    : target_(std::move(target)), work_(std::move(work)), report_(report) {
+    install_cleanup();
+    pending_work_files().push_back(work_);
+    if (const int code = pf::create_work_file(work_, target_, file_, access); code != 0) {
+        forget_work_file(work_);
+        fail("create", code);
+    }
+    buffer_.reserve(block_bytes);
+}
+
+FileReplacement::~FileReplacement() {
+    if (committed_) return;
+    if (file_.is_open()) (void)pf::close_file(file_);
+    (void)pf::delete_file(work_);
+    forget_work_file(work_);
+}
+
+void FileReplacement::fail(std::string_view operation, int code) const {
+    pf::fail_file_operation(operation, report_ == Report::data_file ? target_ : work_, code);
+}
+
+void FileReplacement::flush() {
+    if (buffer_.empty()) return;
+    if (const int code = pf::write_file(file_, buffer_.data(), buffer_.size()); code != 0)
+        fail("write", code);
+    buffer_.clear();
+}
+
+void FileReplacement::write(const void *bytes, std::size_t count) {
+    const auto *data = static_cast<const std::uint8_t *>(bytes);
+    // A block of converted records is a whole number of records, a little short of
+    // block_bytes for most record sizes: it too goes out without a copy.
+    if (buffer_.empty() && count >= block_bytes / 2) {
+        if (const int code = pf::write_file(file_, data, count); code != 0) fail("write", code);
+        return;
+    }
+    while (count > 0) {
+        const std::size_t part = std::min(block_bytes - buffer_.size(), count);
+        buffer_.insert(buffer_.end(), data, data + part);
+        data += part;
+        count -= part;
+        if (buffer_.size() >= block_bytes) flush();
+    }
+}
+
+void FileReplacement::copy_rest(RecordStream &source) {
+    flush();
+    std::vector<std::uint8_t> block(block_bytes);
+    for (;;) {
+        const std::size_t got = source.read_bytes(block.data(), block.size());
+        if (got == 0) break;
+        if (const int code = pf::write_file(file_, block.data(), got); code != 0)
+            fail("write", code);
+    }
+}
+
+void FileReplacement::commit() {
+    flush();
+    if (const int code = pf::sync_file(file_); code != 0) fail("write", code);
+    if (const int code = pf::close_file(file_); code != 0) fail("close", code);
+    if (const int code = pf::replace_file(work_, target_); code != 0)
+        fail(report_ == Report::data_file ? "replace" : "rename", code);
+    committed_ = true;
+    forget_work_file(work_);
+}
+
+} // namespace torva::datafiles

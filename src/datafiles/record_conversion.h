@@ -1,0 +1,87 @@
+// Changing the records of a data file, typed: every record of one layout into a record of
+// another, or each record changed where it stands. The new version always goes through a
+// FileReplacement, so the data file is either wholly old or wholly new.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datafiles/field_types.h"
+#include "datafiles/file_replacement.h"
+#include "datafiles/record_file.h"
+#include "platform/failure.h"
+
+namespace torva::datafiles {
+
+// Records move in blocks of about this many bytes: few system calls, memory bounded whatever
+// the size of the file.
+inline constexpr std::size_t conversion_block_bytes = 256 * 1024;
+
+// Record 0 of a file; a file shorter than one record fails with code 100 at the read.
+template <typename Record>
+Record read_first_record(std::string_view name,
+                         platform::OpenMode mode = platform::OpenMode::read_write) {
+    auto file = RecordFile<Record>::open(name, mode);
+    const Record record = file.read_next();
+    file.close();
+    return record;
+}
+
+// Every whole record of `source`, from where it stands, through `change` (In -> Out) into
+// `work`, a block at a time. A trailing partial record is not read.
+template <typename In, typename Out, typename Change>
+void convert_records(RecordFile<In> &source, FileReplacement &work, Change change) {
+    const std::uint64_t count = source.count() - source.position();
+    const std::size_t per_block =
+        std::max<std::size_t>(1, conversion_block_bytes / std::max(sizeof(In), sizeof(Out)));
+    std::vector<In> in(per_block);
+    std::vector<Out> out(per_block);
+    for (std::uint64_t done = 0; done < count;) {
+        const auto records =
+            static_cast<std::size_t>(std::min<std::uint64_t>(per_block, count - done));
+        if (source.stream().read_bytes(in.data(), records * sizeof(In)) != records * sizeof(In))
+            platform::fail_file_operation("read", source.name(),
+                                          platform::dos_error::read_past_end);
+        for (std::size_t i = 0; i < records; ++i)
+            out[i] = change(std::as_const(in[i]));
+        work.write(out.data(), records * sizeof(Out));
+        done += records;
+    }
+}
+
+// Replaces the file `name` with its records converted from In to Out (see convert_records),
+// written to `work_name` first; a trailing partial record is dropped.
+template <typename In, typename Out, typename Change>
+void convert_file(std::string_view name, std::string_view work_name, Change change) {
+    auto source = RecordFile<In>::open(name, platform::OpenMode::read_only);
+    FileReplacement work(std::string(name), std::string(work_name),
+                         FileReplacement::Report::work_file);
+    convert_records<In, Out>(source, work, change);
+    source.close();
+    work.commit();
+}
+
+// Changes every whole record of the file `name` (at least one) with `change(Record &)`; a
+// trailing partial record is no record and stays as it is.
+template <typename Record, typename Change>
+void update_in_place(std::string_view name, Change change) {
+    auto source = RecordFile<Record>::open(name, platform::OpenMode::read_only);
+    if (source.count() < 1)
+        platform::fail_file_operation("read", name, platform::dos_error::read_past_end);
+    FileReplacement work(std::string(name), work_file_name(name),
+                         FileReplacement::Report::work_file);
+    convert_records<Record, Record>(source, work, [&](Record record) {
+        change(record);
+        return record;
+    });
+    work.copy_rest(source.stream());
+    source.close();
+    work.commit();
+}
+
+} // namespace torva::datafiles

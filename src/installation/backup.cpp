@@ -1,0 +1,318 @@
+#include "installation/backup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "datafiles/new_data_file.h"
+#include "installation/transaction.h"
+#include "platform/dos_fs.h"
+#include "platform/durable.h"
+#include "platform/failure.h"
+
+namespace torva::installation {
+namespace pf = torva::platform;
+
+namespace {
+
+constexpr std::size_t block_bytes = 256 * 1024;
+constexpr std::string_view work_extension = "$$$";
+
+std::string upper_base_name(std::string_view dos_name) {
+    const auto cut = dos_name.find_last_of("\\/:");
+    std::string base(cut == std::string_view::npos ? dos_name : dos_name.substr(cut + 1));
+    for (char &c : base)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return base;
+}
+
+bool is_directory(std::string_view name) {
+    return pf::entry_exists(name) && !pf::file_exists(name);
+}
+
+void add_once(std::vector<std::string> &names, std::string name) {
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+}
+
+// Every file of the plan as a full name, with whether only a copy keeps it.
+std::vector<std::pair<std::string, bool>> planned_files(const RunPlan &plan) {
+    std::vector<std::pair<std::string, bool>> files;
+    auto add = [&](const std::string &name, bool copy) {
+        const std::string full = pf::full_path(name);
+        for (const auto &f : files)
+            if (f.first == full) return;
+        files.emplace_back(full, copy);
+    };
+    for (const std::string &name : plan.renamed)
+        add(name, true);
+    for (const std::string &name : plan.replaced)
+        add(name, false);
+    return files;
+}
+
+std::uint64_t size_of(std::string_view name) {
+    pf::FileHandle file;
+    std::uint64_t size = 0;
+    if (pf::open_file(name, pf::OpenMode::read_only, file) != 0) return 0;
+    (void)pf::file_size(file, size);
+    (void)pf::close_file(file);
+    return size;
+}
+
+// A failed backup: the work folder goes whole, then the program ends with the report.
+[[noreturn]] void fail_backup(const BackupWork &work, std::string_view operation,
+                              std::string_view name, int code) {
+    (void)remove_folder(work.work_folder);
+    (void)pf::sync_parent_directory(work.work_folder);
+    pf::fail_file_operation(operation, name, code);
+}
+
+struct Failure {
+    int code = 0;
+    std::string operation;
+    std::string name;
+};
+
+Failure copy_file(const std::string &from, const std::string &to) {
+    pf::FileHandle in, out;
+    if (const int code = pf::open_file(from, pf::OpenMode::read_only, in); code != 0)
+        return {code, "open", from};
+    if (const int code = pf::create_copy_file(to, from, out); code != 0) return {code, "create", to};
+    std::vector<char> block(block_bytes);
+    for (;;) {
+        end_if_signalled();
+        std::size_t got = 0;
+        if (const int code = pf::read_file(in, block.data(), block.size(), got); code != 0)
+            return {code, "read", from};
+        if (got == 0) break;
+        if (const int code = pf::write_file(out, block.data(), got); code != 0)
+            return {code, "write", to};
+    }
+    if (const int code = pf::sync_file(out); code != 0) return {code, "write", to};
+    if (const int code = pf::close_file(out); code != 0) return {code, "close", to};
+    if (const int code = pf::close_file(in); code != 0) return {code, "close", from};
+    pf::FileTime time;
+    if (pf::get_file_time(from, time) == 0) (void)pf::set_file_time(to, time);
+    return {};
+}
+
+// A copy counts once it holds, read back from the disk, what the file holds.
+Failure compare_files(const std::string &original, const std::string &copy) {
+    pf::FileHandle a, b;
+    if (const int code = pf::open_file(original, pf::OpenMode::read_only, a); code != 0)
+        return {code, "open", original};
+    if (const int code = pf::open_file(copy, pf::OpenMode::read_only, b); code != 0)
+        return {code, "open", copy};
+    std::vector<char> block_a(block_bytes), block_b(block_bytes);
+    for (;;) {
+        end_if_signalled();
+        std::size_t got_a = 0, got_b = 0;
+        if (const int code = pf::read_file(a, block_a.data(), block_a.size(), got_a); code != 0)
+            return {code, "read", original};
+        if (const int code = pf::read_file(b, block_b.data(), block_b.size(), got_b); code != 0)
+            return {code, "read", copy};
+        if (got_a != got_b || std::memcmp(block_a.data(), block_b.data(), got_a) != 0)
+            return {pf::dos_error::disk_write_failed, "verify the copy", copy};
+        if (got_a == 0) break;
+    }
+    (void)pf::close_file(a);
+    (void)pf::close_file(b);
+    return {};
+}
+
+// A name of its own in the folder for a kept file: its base name, or a numbered one when two
+// planned files share a base name.
+std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept) {
+    std::string name = upper_base_name(path);
+    auto taken = [&](const std::string &candidate) {
+        return candidate == journal_name ||
+               std::any_of(kept.begin(), kept.end(),
+                           [&](const KeptFile &k) { return k.kept == candidate; });
+    };
+    for (int n = 1; taken(name); ++n) {
+        char numbered[24];
+        std::snprintf(numbered, sizeof numbered, "KEPT%04d.DAT", n);
+        name = numbered;
+    }
+    return name;
+}
+
+bool is_work_folder_name(const std::string &name) {
+    return name.size() > 4 && name.substr(name.size() - 4) == "." + std::string(work_extension);
+}
+
+} // namespace
+
+void RunPlan::replaces(std::string_view name) {
+    add_once(replaced, std::string(name));
+    add_once(replaced, datafiles::work_file_name(name));
+}
+
+void RunPlan::renames(std::string_view name) {
+    add_once(renamed, std::string(name));
+}
+
+std::string backup_folder_name(std::string_view folder_base, int number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%03d", number);
+    return std::string(backup_parent) + "\\" + std::string(folder_base) + "." + suffix;
+}
+
+std::vector<int> backup_numbers(std::string_view folder_base) {
+    std::vector<int> numbers;
+    const std::string prefix = std::string(folder_base) + ".";
+    for (const pf::DirEntry &entry :
+         pf::find_entries(std::string(backup_parent) + "\\" + prefix + "*")) {
+        if (!entry.is_directory || entry.name.size() != prefix.size() + 3) continue;
+        const std::string digits = entry.name.substr(prefix.size());
+        if (!std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        numbers.push_back(std::stoi(digits));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::vector<std::string> all_backup_folders() {
+    std::vector<std::string> folders;
+    for (const pf::DirEntry &entry : pf::find_entries(std::string(backup_parent) + "\\*.*"))
+        if (entry.is_directory && !is_work_folder_name(entry.name))
+            folders.push_back(std::string(backup_parent) + "\\" + entry.name);
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+std::vector<std::string> leftover_work_folders() {
+    std::vector<std::string> folders;
+    const std::string whole = std::string(backup_parent) + "." + std::string(work_extension);
+    if (is_directory(whole)) folders.push_back(whole);
+    for (const pf::DirEntry &entry :
+         pf::find_entries(std::string(backup_parent) + "\\*." + std::string(work_extension)))
+        if (entry.is_directory)
+            folders.push_back(std::string(backup_parent) + "\\" + entry.name);
+    return folders;
+}
+
+std::uint64_t room_needed(const RunPlan &plan) {
+    // A link needs the file and the folder on one file system; the folder lies in the home.
+    const auto home = pf::file_identity(".");
+    std::uint64_t needed = plan.work_bytes;
+    for (const auto &[name, copy] : planned_files(plan)) {
+        const auto file = pf::file_identity(name);
+        if (!file) continue;
+        if (copy || !home || file->device != home->device) needed += size_of(name);
+    }
+    return needed;
+}
+
+BackupWork plan_backup(std::string_view folder_base) {
+    BackupWork work;
+    const auto numbers = backup_numbers(folder_base);
+    const int next = numbers.empty() ? 1 : numbers.back() + 1;
+    if (next > 999) {
+        work.final_folder.clear();
+        return work;
+    }
+    work.final_folder = backup_folder_name(folder_base, next);
+    const std::string base_name = work.final_folder.substr(backup_parent.size() + 1);
+    if (is_directory(backup_parent)) {
+        work.work_folder = std::string(backup_parent) + "\\" + std::string(folder_base) + "." +
+                           std::string(work_extension);
+        work.inner_folder = work.work_folder;
+    } else {
+        work.parent_made = true;
+        work.work_folder = std::string(backup_parent) + "." + std::string(work_extension);
+        work.inner_folder = work.work_folder + "\\" + base_name;
+    }
+    return work;
+}
+
+Journal make_backup(const RunPlan &plan, const BackupWork &work,
+                    void (*keeping)(const std::string &)) {
+    if (pf::entry_exists(work.work_folder)) (void)remove_folder(work.work_folder);
+    if (const int code = pf::make_directory(work.work_folder); code != 0)
+        pf::fail_file_operation("make the directory", work.work_folder, code);
+    if (work.inner_folder != work.work_folder) {
+        if (const int code = pf::make_directory(work.inner_folder); code != 0)
+            fail_backup(work, "make the directory", work.inner_folder, code);
+    }
+    if (keeping != nullptr) keeping(pf::full_path(work.final_folder));
+
+    Journal journal;
+    journal.program = plan.program;
+    journal.started = time_text();
+    journal.made_parent = work.parent_made;
+    for (const std::string &name : plan.directories) {
+        const std::string full = pf::full_path(pf::strip_trailing_backslashes(name));
+        unsigned mode = 0;
+        if (is_directory(full) && pf::entry_mode(full, mode) == 0)
+            journal.directories.push_back({mode, full});
+        else
+            journal.absent_directories.push_back(full);
+    }
+    for (const auto &[path, copy] : planned_files(plan)) {
+        if (!pf::file_exists(path)) {
+            journal.absent_files.push_back(path);
+            continue;
+        }
+        const std::string kept = kept_name(path, journal.files);
+        const std::string target = work.inner_folder + "\\" + kept;
+        const bool linked = !copy && pf::link_file(path, target) == 0;
+        if (linked) {
+            // The link must name the very file: a link that went astray keeps nothing.
+            if (pf::file_identity(path) != pf::file_identity(target) || !pf::file_identity(target))
+                fail_backup(work, "verify the link", target, pf::dos_error::access_denied);
+        } else {
+            if (pf::entry_exists(target)) (void)pf::delete_file(target);
+            if (const Failure f = copy_file(path, target); f.code != 0)
+                fail_backup(work, f.operation, f.name, f.code);
+            if (const Failure f = compare_files(path, target); f.code != 0)
+                fail_backup(work, f.operation, f.name, f.code);
+        }
+        journal.files.push_back({kept, path});
+    }
+    if (const int code = pf::sync_directory(work.inner_folder); code != 0)
+        fail_backup(work, "write", work.inner_folder, code);
+    if (const int code = write_journal(work.inner_folder, journal); code != 0)
+        fail_backup(work, "write",
+                    work.inner_folder + "\\" + std::string(journal_name), code);
+    if (const int code = pf::sync_directory(work.inner_folder); code != 0)
+        fail_backup(work, "write", work.inner_folder, code);
+    journal.state = RunState::ready;
+    return journal;
+}
+
+void put_backup_in_place(const BackupWork &work) {
+    const std::string to =
+        work.parent_made ? std::string(backup_parent) : work.final_folder;
+    if (const int code = pf::rename_file(work.work_folder, to); code != 0)
+        fail_backup(work, "rename", work.work_folder, code);
+    if (const int code = pf::sync_parent_directory(to); code != 0) {
+        // The folder has its name, but perhaps not on the disk: the run has not begun, so it
+        // ends here as it would have ended without the backup.
+        (void)remove_folder(work.final_folder);
+        if (work.parent_made) (void)pf::remove_directory(std::string(backup_parent));
+        pf::fail_file_operation("write", to, code);
+    }
+}
+
+int remove_folder(std::string_view folder) {
+    const std::string base(folder);
+    int result = 0;
+    std::vector<pf::DirEntry> entries = pf::find_entries(base + "\\*.*");
+    // The journal last: a folder that still holds one is still known for what it is.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const pf::DirEntry &e) { return e.name != journal_name; });
+    for (const pf::DirEntry &entry : entries) {
+        const std::string name = base + "\\" + entry.name;
+        const int code = entry.is_directory ? remove_folder(name) : pf::delete_file(name);
+        if (code != 0 && result == 0) result = code;
+    }
+    if (const int code = pf::remove_directory(base); code != 0 && result == 0) result = code;
+    return result;
+}
+
+} // namespace torva::installation

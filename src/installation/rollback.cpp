@@ -1,0 +1,82 @@
+#include "installation/rollback.h"
+
+#include <algorithm>
+
+#include "platform/dos_fs.h"
+#include "platform/durable.h"
+
+namespace torva::installation {
+namespace pf = torva::platform;
+
+namespace {
+
+bool is_directory(std::string_view name) {
+    return pf::entry_exists(name) && !pf::file_exists(name);
+}
+
+void sync_parent(std::string_view name) {
+    (void)pf::sync_parent_directory(name);
+}
+
+} // namespace
+
+std::vector<std::string> put_back(std::string_view folder, const Journal &journal) {
+    std::vector<std::string> left;
+    const std::string base(folder);
+
+    // Directories that were there, parents first, with their permissions.
+    std::vector<KeptDirectory> directories = journal.directories;
+    std::sort(directories.begin(), directories.end(),
+              [](const KeptDirectory &a, const KeptDirectory &b) {
+                  return a.path.size() < b.path.size();
+              });
+    for (const KeptDirectory &d : directories) {
+        if (is_directory(d.path)) continue;
+        if (pf::make_directory(d.path) != 0) {
+            left.push_back("the directory " + d.path);
+            continue;
+        }
+        (void)pf::set_entry_mode(d.path, d.mode);
+        sync_parent(d.path);
+    }
+
+    // A kept file that is gone from the folder has been renamed back already; one that is
+    // the very file in its place was never replaced.
+    for (const KeptFile &f : journal.files) {
+        const std::string kept = base + "\\" + f.kept;
+        const auto kept_identity = pf::file_identity(kept);
+        if (!kept_identity) continue;
+        if (pf::file_identity(f.path) == kept_identity) continue;
+        if (pf::replace_file(kept, f.path) != 0) {
+            left.push_back(f.path + " from " + pf::full_path(kept));
+            continue;
+        }
+        sync_parent(f.path);
+    }
+    (void)pf::sync_directory(base);
+
+    for (const std::string &name : journal.absent_files) {
+        if (!pf::file_exists(name)) continue;
+        if (pf::delete_file(name) != 0) {
+            left.push_back("the removal of " + name);
+            continue;
+        }
+        sync_parent(name);
+    }
+
+    // Directories that were not there, deepest first; one the SysOp has filled since stays.
+    std::vector<std::string> absent = journal.absent_directories;
+    std::sort(absent.begin(), absent.end(),
+              [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    for (const std::string &d : absent) {
+        if (!is_directory(d)) continue;
+        if (pf::remove_directory(d) != 0) {
+            left.push_back("the removal of the directory " + d);
+            continue;
+        }
+        sync_parent(d);
+    }
+    return left;
+}
+
+} // namespace torva::installation

@@ -1,0 +1,253 @@
+#include "installation/transaction.h"
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "installation/rollback.h"
+#include "platform/dos_fs.h"
+#include "platform/durable.h"
+#include "platform/exit_chain.h"
+#include "platform/failure.h"
+#include "platform/terminal.h"
+
+namespace torva::installation {
+namespace pf = torva::platform;
+
+namespace {
+
+// Room the journal and the folder's own entries take, besides the kept copies.
+constexpr std::uint64_t journal_room = 64 * 1024;
+
+enum class Phase { none, backing_up, changing, finished };
+
+struct ActiveRun {
+    Phase phase = Phase::none;
+    BackupWork work;
+    Journal journal;
+    std::string folder;
+    pf::ExitProc previous_exit = nullptr;
+};
+
+ActiveRun &active() {
+    // Never destroyed: the roll-back runs in the exit procedures, after the static destructors.
+    static auto *run = new ActiveRun;
+    return *run;
+}
+
+void report_left(const std::vector<std::string> &left, const std::string &folder) {
+    console::write_line("Could not put back:");
+    for (const std::string &line : left)
+        console::write_line("  " + line);
+    console::write_line("The backup folder " + pf::full_path(folder) +
+                        " keeps them; the next run offers to roll back again.");
+}
+
+// A run's folder once everything is back: it goes, and BACKUP with it when the run made it. It
+// takes a work name first, so that a removal cut short leaves a work folder that the next run
+// removes, and never a folder that looks like a backup.
+void remove_rolled_back_folder(const std::string &folder, const Journal &journal) {
+    (void)record_state(folder, RunState::rolled_back);
+    const std::string parent(backup_parent);
+    const bool parent_goes =
+        journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
+    const std::string name = folder.substr(folder.find_last_of('\\') + 1);
+    const std::string work = parent_goes ? parent + ".$$$"
+                                         : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
+    if (pf::entry_exists(work)) (void)remove_folder(work);
+    if (pf::rename_file(parent_goes ? parent : folder, work) != 0) return;
+    (void)pf::sync_parent_directory(work);
+    (void)remove_folder(work);
+    (void)pf::sync_parent_directory(work);
+}
+
+void roll_back_at_exit() {
+    ActiveRun &run = active();
+    if (run.phase == Phase::backing_up) {
+        // Nothing has changed yet: the unfinished backup goes whole.
+        if (pf::entry_exists(run.work.work_folder)) (void)remove_folder(run.work.work_folder);
+        (void)pf::sync_parent_directory(run.work.work_folder);
+    } else if (run.phase == Phase::changing) {
+        const auto left = put_back(run.folder, run.journal);
+        if (left.empty()) {
+            remove_rolled_back_folder(run.folder, run.journal);
+            console::write_line("Rolled back: the installation is as it was before this run.");
+        } else {
+            report_left(left, run.folder);
+        }
+    }
+    run.phase = Phase::none;
+    pf::exit_proc() = run.previous_exit;
+}
+
+void show_keeping(const std::string &folder) {
+    console::write_line("Keeping the files this run changes in " + folder);
+}
+
+struct FoundRun {
+    std::string folder;
+    Journal journal;
+};
+
+std::vector<FoundRun> runs_with_journals() {
+    std::vector<FoundRun> runs;
+    for (const std::string &folder : all_backup_folders()) {
+        Journal journal;
+        const int code = read_journal(folder, journal);
+        if (code == 0) runs.push_back({folder, journal});
+        // No journal: a folder of a release that kept none, or no journal of ours.
+        if (code == 0 || code == pf::dos_error::file_not_found ||
+            code == pf::dos_error::read_past_end)
+            continue;
+        pf::fail_file_operation("read", folder + "\\" + std::string(journal_name), code);
+    }
+    return runs;
+}
+
+} // namespace
+
+void end_if_signalled() {
+    if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
+}
+
+void begin_run(const RunPlan &plan) {
+    const std::uint64_t needed = room_needed(plan) + journal_room;
+    const std::int64_t available = pf::free_bytes_at(".");
+    if (available >= 0 && needed > static_cast<std::uint64_t>(available)) {
+        console::write_line("This run needs " + std::to_string(needed) + " bytes free on " +
+                            pf::full_path(".").substr(0, 2) + "; there are " +
+                            std::to_string(available) + ". Nothing has been changed.");
+        pf::end_program(pf::dos_error::disk_write_failed);
+    }
+    ActiveRun &run = active();
+    run.work = plan_backup(plan.folder_base);
+    if (run.work.final_folder.empty()) {
+        console::write_line("There is no free backup folder number left in " +
+                            pf::full_path(std::string(backup_parent)) +
+                            ": move old backups away first.");
+        pf::end_program(pf::dos_error::access_denied);
+    }
+    run.previous_exit = pf::exit_proc();
+    pf::exit_proc() = roll_back_at_exit;
+    run.phase = Phase::backing_up;
+    run.journal = make_backup(plan, run.work, show_keeping);
+    end_if_signalled();
+    put_backup_in_place(run.work);
+    run.folder = pf::full_path(run.work.final_folder);
+    run.phase = Phase::changing;
+}
+
+void finish_run() {
+    ActiveRun &run = active();
+    if (const int code = record_state(run.folder, RunState::finished); code != 0)
+        pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
+    run.phase = Phase::finished;
+}
+
+const std::string &run_folder() {
+    return active().folder;
+}
+
+void offer_rollback(YesNoReader ask) {
+    for (const std::string &folder : leftover_work_folders()) {
+        (void)remove_folder(folder);
+        (void)pf::sync_parent_directory(folder);
+    }
+    for (const FoundRun &found : runs_with_journals()) {
+        const Journal &journal = found.journal;
+        const std::string full = pf::full_path(found.folder);
+        if (journal.state == RunState::rolled_back) {
+            // Put back already; only its folder was still on its way out.
+            remove_rolled_back_folder(found.folder, journal);
+            continue;
+        }
+        if (journal.state != RunState::ready && journal.state != RunState::undoing) continue;
+        if (journal.state == RunState::ready) {
+            console::write_line("A run of " + journal.program + " begun " + journal.started +
+                                " was cut short.");
+            console::write_line("The files as they were before it are kept in " + full + ".");
+        } else {
+            console::write_line("An undo of the " + journal.program + " run kept in " + full +
+                                ",");
+            console::write_line("begun " + journal.state_time + ", was cut short.");
+        }
+        console::write("Roll back(Y/N)? ");
+        if (!ask()) {
+            console::write_line("Nothing has been changed.");
+            pf::end_program(0);
+        }
+        const auto left = put_back(found.folder, journal);
+        if (!left.empty()) {
+            report_left(left, found.folder);
+            pf::end_program(pf::dos_error::access_denied);
+        }
+        if (journal.state == RunState::ready) {
+            remove_rolled_back_folder(found.folder, journal);
+        } else if (const int code = record_state(found.folder, RunState::undone); code != 0) {
+            pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name),
+                                    code);
+        }
+        console::write_line("Rolled back: the installation is as it was before that run.");
+    }
+}
+
+std::optional<std::string> latest_backup(std::string_view folder_base) {
+    const auto numbers = backup_numbers(folder_base);
+    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
+        const std::string folder = backup_folder_name(folder_base, *n);
+        Journal journal;
+        // A folder without a journal comes from a release of these tools that kept none.
+        if (read_journal(folder, journal) == 0 &&
+            (journal.state == RunState::undone || journal.state == RunState::rolled_back))
+            continue;
+        return pf::full_path(folder);
+    }
+    return std::nullopt;
+}
+
+int undo_latest_run(const std::string &program, std::string_view folder_base, YesNoReader ask) {
+    const auto numbers = backup_numbers(folder_base);
+    std::optional<FoundRun> target;
+    for (auto n = numbers.rbegin(); n != numbers.rend() && !target; ++n) {
+        const std::string folder = backup_folder_name(folder_base, *n);
+        Journal journal;
+        if (read_journal(folder, journal) != 0) continue;
+        if (journal.state == RunState::finished) target = FoundRun{folder, journal};
+    }
+    if (!target) {
+        console::write_line("There is no finished run of " + program + " to undo in " +
+                            pf::full_path(".") + ".");
+        return 0;
+    }
+    // A later run of another program built on this one's files: that one goes first.
+    for (const FoundRun &other : runs_with_journals()) {
+        if (other.folder == target->folder || other.journal.state != RunState::finished) continue;
+        if (other.journal.started > target->journal.started) {
+            console::write_line("The " + other.journal.program + " run of " +
+                                other.journal.started + " (" + pf::full_path(other.folder) +
+                                ")");
+            console::write_line("came after it: undo that one first.");
+            return pf::dos_error::access_denied;
+        }
+    }
+    const std::string full = pf::full_path(target->folder);
+    console::write_line("The " + program + " run of " + target->journal.started +
+                        " kept the files it changed in");
+    console::write_line(full + ".");
+    console::write("Undo it(Y/N)? ");
+    if (!ask()) return 0;
+    if (const int code = record_state(target->folder, RunState::undoing); code != 0)
+        pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
+    const auto left = put_back(target->folder, target->journal);
+    if (!left.empty()) {
+        report_left(left, target->folder);
+        return pf::dos_error::access_denied;
+    }
+    if (const int code = record_state(target->folder, RunState::undone); code != 0)
+        pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
+    console::write_line("Undone: the installation is as it was before that run; " + full);
+    console::write_line("is marked undone.");
+    return 0;
+}
+
+} // namespace torva::installation

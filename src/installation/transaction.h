@@ -1,0 +1,52 @@
+// A run as a whole: it either finishes or leaves the installation as it was. begin_run makes
+// the backup (after a check that the disk has the room the run needs) and from then on any end
+// of the program before finish_run — a failed file operation, a full disk, Ctrl+C, SIGTERM,
+// SIGHUP, SIGQUIT — puts every kept file back before the program ends with its code. A run
+// that was killed outright is found by the next one (offer_rollback), and a finished run can
+// be undone (undo_latest_run).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "installation/backup.h"
+
+namespace torva::installation {
+
+// The question's answer: true for Y. The program's own Y/N reader.
+using YesNoReader = bool (*)();
+
+// Checks the room, makes the backup folder (naming it on the console: "Keeping the files
+// this run changes in C:\BBS\BACKUP\CONV1213.001") and arms the roll-back. Ends the program
+// with nothing changed when the room or the backup is not there: code 101 with a line saying
+// how much room the run needs and how much there is, or the failed operation's report.
+void begin_run(const RunPlan &plan);
+
+// The run changed everything it was to change: that is on the disk, and nothing is rolled
+// back any more.
+void finish_run();
+
+// The backup folder of the run begun, as a full path.
+const std::string &run_folder();
+
+// Ends the program with 128 + the signal when one asked it to end; a long step calls it
+// between blocks, so that a signal is acted on at once and not at the next screen write.
+void end_if_signalled();
+
+// Before a program's first question: a run that was cut short (by a kill, a power cut, or
+// a roll-back that could not finish) is named with its time and "Roll back(Y/N)? " asked. Y
+// puts the installation back as it was before that run and the program goes on; N ends it
+// with code 0 and nothing changed. Work folders of a backup that was never completed are
+// removed first, without a question.
+void offer_rollback(YesNoReader ask);
+
+// The newest backup folder of the program that has not been undone, as a full path.
+std::optional<std::string> latest_backup(std::string_view folder_base);
+
+// --undo: the newest finished run of the program in this home is named with its date and
+// asked about; Y puts back what it changed, removes what it created and marks the folder
+// undone. The exit code: 0, or the code of what failed.
+int undo_latest_run(const std::string &program, std::string_view folder_base, YesNoReader ask);
+
+} // namespace torva::installation

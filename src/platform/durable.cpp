@@ -1,0 +1,54 @@
+#include "platform/durable.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_fs.h"
+
+namespace torva::platform {
+
+int sync_directory(std::string_view dos_directory) {
+    const HostName where = resolve(dos_directory);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::path_not_found;
+    const int fd = ::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return dos_code_from_errno(errno);
+    int code = dos_error::none;
+    // A file system that cannot sync a directory (EINVAL) keeps its names another way.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        code = errno == EIO ? dos_error::disk_write_failed : dos_code_from_errno(errno);
+    ::close(fd);
+    return code;
+}
+
+int sync_parent_directory(std::string_view dos_name) {
+    const std::string full = full_path(dos_name);
+    const auto cut = full.find_last_of('\\');
+    if (cut == std::string::npos) return dos_error::path_not_found;
+    // "C:\STUFF.DAT" lies in the root "C:\".
+    return sync_directory(cut <= 2 ? full.substr(0, 3) : full.substr(0, cut));
+}
+
+int entry_mode(std::string_view dos_name, unsigned &mode) {
+    const HostName where = resolve(dos_name);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
+    struct stat st;
+    if (::stat(where.host.c_str(), &st) != 0) return dos_code_from_errno(errno);
+    mode = static_cast<unsigned>(st.st_mode & 07777);
+    return dos_error::none;
+}
+
+int set_entry_mode(std::string_view dos_name, unsigned mode) {
+    const HostName where = resolve(dos_name);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
+    if (::chmod(where.host.c_str(), static_cast<mode_t>(mode & 07777)) != 0)
+        return dos_code_from_errno(errno);
+    return dos_error::none;
+}
+
+} // namespace torva::platform

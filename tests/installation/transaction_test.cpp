@@ -1,0 +1,185 @@
+// The installation layer on a run of its own (run_probe): the journal's text, the roll-back
+// after a failure or a kill at every file operation, a kill during the roll-back itself, the
+// undo of a finished run and the room check.
+#include <gtest/gtest.h>
+
+#include "fault_walk.h"
+#include "installation/journal.h"
+#include "installation/transaction.h"
+#include "platform/fault_points.h"
+
+namespace {
+
+using namespace torva::testing;
+namespace in = torva::installation;
+namespace fs = std::filesystem;
+
+const std::string probe = TORVA_RUN_PROBE;
+
+void write_installation(const fs::path &home) {
+    fs::create_directories(home / "GFILES");
+    fs::create_directories(home / "TEMP" / "1");
+    fs::permissions(home / "TEMP" / "1", fs::perms(0750));
+    TempDrive::write(home / "STATUS.DAT", std::string(700, 'S'));
+    TempDrive::write(home / "GFILES" / "USER.LST", std::string(9000, 'U') + "end");
+}
+
+TEST(JournalText, ReadsBackWhatItWroteAndTakesATornLastLineAsUnwritten) {
+    in::Journal journal;
+    journal.program = "conv12to13";
+    journal.started = "2026-12-23 14:30:05";
+    journal.made_parent = true;
+    journal.files = {{"USER.LST", "C:\\BBS\\GFILES\\USER.LST"}};
+    journal.absent_files = {"C:\\BBS\\GFILES\\USER.$$$"};
+    journal.directories = {{0750, "C:\\BBS\\TEMP\\1"}};
+    journal.absent_directories = {"C:\\BBS\\TEMP\\A"};
+    const std::string text = in::journal_text(journal);
+
+    const auto ready = in::parse_journal(text);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->state, in::RunState::ready);
+    EXPECT_TRUE(ready->made_parent);
+    EXPECT_EQ(ready->files.at(0).kept, "USER.LST");
+    EXPECT_EQ(ready->files.at(0).path, "C:\\BBS\\GFILES\\USER.LST");
+    EXPECT_EQ(ready->directories.at(0).mode, 0750u);
+    EXPECT_EQ(ready->absent_directories.at(0), "C:\\BBS\\TEMP\\A");
+    EXPECT_EQ(ready->absent_files.at(0), "C:\\BBS\\GFILES\\USER.$$$");
+
+    const auto finished = in::parse_journal(
+        text + in::state_line(in::RunState::finished, "2026-12-23 14:30:06"));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->state, in::RunState::finished);
+    EXPECT_EQ(finished->state_time, "2026-12-23 14:30:06");
+
+    const auto torn = in::parse_journal(text + "FINISHED 2026-12");
+    ASSERT_TRUE(torn);
+    EXPECT_EQ(torn->state, in::RunState::ready);
+
+    EXPECT_FALSE(in::parse_journal("USER.LST\r\n"));
+    EXPECT_FALSE(in::parse_journal(""));
+}
+
+class ProbeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!torva::platform::fault_points_enabled())
+            GTEST_SKIP() << "needs a build with TORVA_FAULT_POINTS";
+        write_installation(drive.home());
+        before = tree_of(drive.root());
+    }
+    // The installation as it was before any run; the home stays the working directory.
+    void reset() {
+        for (const auto &entry : fs::directory_iterator(drive.home()))
+            fs::remove_all(entry.path());
+        write_installation(drive.home());
+    }
+    // The file operations of a run on an installation of its own, so that this one stays.
+    long count(const std::vector<std::string> &arguments, const std::string &input,
+               bool after_a_run = false) {
+        TempDrive other;
+        write_installation(other.home());
+        if (after_a_run) {
+            EXPECT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+        }
+        return count_operations(probe, arguments, input);
+    }
+    Tree finished_tree() {
+        TempDrive other;
+        write_installation(other.home());
+        EXPECT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+        return tree_of(other.root());
+    }
+    TempDrive drive;
+    Tree before;
+};
+
+TEST_F(ProbeRun, AFailureAtAnyFileOperationLeavesTheInstallationAsItWas) {
+    const long operations = count({}, "Y");
+    ASSERT_GT(operations, 20);
+    const Tree after = finished_tree();
+    for (long at = 1; at <= operations; ++at) {
+        // Access denied and a full disk by turns.
+        const std::string code = at % 2 != 0 ? "5" : "101";
+        const ProgramResult result = run_with_fault(probe, {}, "Y", at, code);
+        const Tree now = tree_of(drive.root());
+        if (result.exit_code == 0) {
+            // A failure the run gets round (a link that becomes a copy) lets it finish.
+            ASSERT_EQ(differences(now, after), "") << "operation " << at << result.out;
+            reset();
+            continue;
+        }
+        ASSERT_EQ(result.exit_code, std::stoi(code)) << "operation " << at << result.out;
+        ASSERT_EQ(differences(now, before), "") << "operation " << at << "\n" << result.out;
+    }
+}
+
+TEST_F(ProbeRun, AKillAtAnyFileOperationIsRolledBackByTheNextRun) {
+    const long operations = count({}, "Y");
+    const Tree after = finished_tree();
+    int rolled_back = 0;
+    for (long at = 1; at <= operations; ++at) {
+        const ProgramResult killed = run_with_fault(probe, {}, "Y", at, "kill");
+        ASSERT_EQ(killed.exit_code, 128 + 9) << "operation " << at;
+        const ProgramResult next = run_after_kill(probe);
+        if (next.out.find("Roll back(Y/N)? Y") != std::string::npos) {
+            ++rolled_back;
+            EXPECT_NE(next.out.find("Rolled back: the installation is as it was before that run."),
+                      std::string::npos);
+        }
+        const Tree now = tree_of(drive.root());
+        if (now == before) continue;
+        ASSERT_EQ(differences(now, after), "") << "operation " << at << "\n" << next.out;
+        // A finished run stays finished; the tree is put back for the next operation.
+        reset();
+    }
+    EXPECT_GT(rolled_back, 5);
+}
+
+TEST_F(ProbeRun, AKillDuringTheRollBackIsFinishedByTheRunAfterIt) {
+    // Killed late in its run: the user file replaced, STATUS.DAT renamed, NEW.DAT written.
+    const long kill_at = count({}, "Y") - 6;
+    ASSERT_EQ(run_with_fault(probe, {}, "Y", kill_at, "kill").exit_code, 137);
+    const long rollback_operations = count_operations(probe, {}, "YN");
+    ASSERT_EQ(differences(tree_of(drive.root()), before), "");
+    for (long at = 1; at <= rollback_operations; ++at) {
+        reset();
+        ASSERT_EQ(run_with_fault(probe, {}, "Y", kill_at, "kill").exit_code, 137);
+        run_with_fault(probe, {}, "YN", at, "kill");
+        const ProgramResult last = run_after_kill(probe);
+        ASSERT_EQ(last.exit_code, 0) << last.out;
+        ASSERT_EQ(differences(tree_of(drive.root()), before), "")
+            << "roll-back operation " << at << "\n"
+            << last.out;
+    }
+}
+
+TEST_F(ProbeRun, UndoPutsBackTheNewestFinishedRunAndMarksItsFolder) {
+    ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+    EXPECT_NE(tree_of(drive.root()), before);
+    ASSERT_TRUE(in::latest_backup("PROBE"));
+
+    const ProgramResult undo = run_program(probe, {"--undo"}, "Y");
+    EXPECT_EQ(undo.exit_code, 0) << undo.out;
+    EXPECT_NE(undo.out.find("BACKUP\\PROBE.001.\nUndo it(Y/N)? Y"), std::string::npos)
+        << undo.out;
+    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+    EXPECT_FALSE(in::latest_backup("PROBE"));
+
+    const ProgramResult again = run_program(probe, {"--undo"}, "Y");
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_NE(again.out.find("There is no finished run of run_probe to undo"), std::string::npos);
+    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+}
+
+TEST_F(ProbeRun, AnUndoCutShortIsFinishedByTheNextRun) {
+    const long operations = count({"--undo"}, "Y", true);
+    ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+    ASSERT_EQ(run_with_fault(probe, {"--undo"}, "Y", operations - 3, "kill").exit_code, 137);
+    const ProgramResult next = run_after_kill(probe);
+    EXPECT_NE(next.out.find("An undo of the run_probe run kept in"), std::string::npos)
+        << next.out;
+    EXPECT_EQ(differences(without_backups(tree_of(drive.root())), before), "");
+    EXPECT_FALSE(in::latest_backup("PROBE"));
+}
+
+} // namespace
