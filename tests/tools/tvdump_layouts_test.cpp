@@ -170,7 +170,7 @@ protected:
         SCOPED_TRACE(name);
         std::string file = random_bytes(record_size * records);
         TempDrive::write(drive.home() / name, file);
-        const ProgramResult result = run_program(TORVA_TOOL, {"--json", "--show-secrets", name});
+        const ProgramResult result = run_program(TORVA_TVDUMP, {"--json", "--show-secrets", name});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         expect_records(json_lines(result.out), file, record_size, table);
     }

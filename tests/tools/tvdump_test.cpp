@@ -18,7 +18,7 @@ bool contains(const std::string &haystack, const std::string &needle) {
 }
 
 ProgramResult tvdump(const std::vector<std::string> &arguments) {
-    return run_program(TORVA_TOOL, arguments);
+    return run_program(TORVA_TVDUMP, arguments);
 }
 
 // A BBS home C:\BBS with every data file of a new installation, made by the real TVSETUP.
