@@ -33,12 +33,10 @@ void say_what_it_is(const ReleaseReport &report, const ConversionSource &source)
     console::write_line(pf::escape_controls(sentence(next_step(report))));
 }
 
-[[noreturn]] void refuse(const ReleaseReport &report, const ConversionSource &source,
-                         std::string_view operation, std::string_view name, int code) {
+[[noreturn]] void refuse(const ReleaseReport &report, const ConversionSource &source) {
     say_what_it_is(report, source);
     console::write_line("Nothing has been changed.");
-    if (code == wrong_release_code) pf::end_program(code);
-    pf::fail_file_operation(operation, name, code);
+    pf::end_program(wrong_release_code);
 }
 
 void ask_or_end(const ReleaseReport &report, const ConversionSource &source, YesNoReader ask) {
@@ -54,32 +52,28 @@ void ask_or_end(const ReleaseReport &report, const ConversionSource &source, Yes
 void require_release(const ConversionSource &source, YesNoReader ask) {
     const ReleaseReport report = detect_release();
     const FileFacts status = file_facts("STATUS.DAT"), stuff = file_facts("STUFF.DAT");
-    const std::string rename_onto = "rename STATUS.DAT to the existing";
 
-    // The system file: what the program's first file operation would find.
+    // A system file the program cannot convert: the program's own checks, which come next and
+    // before its first change, end it with the code and report its first file operation would
+    // give; what the installation looks like comes first.
+    bool explained = false;
     if (source.from == R::release_12) {
-        if (!stuff.exists)
-            refuse(report, source, "open", "STUFF.DAT", pf::dos_error::file_not_found);
-        if (stuff.size < system_record_size)
-            refuse(report, source, "read", "STUFF.DAT", pf::dos_error::read_past_end);
-        if (report.release == R::fresh_setup)
-            refuse(report, source, "open", report.gfiles_path + "nodes.dat",
-                   pf::dos_error::file_not_found);
+        explained =
+            !stuff.exists || stuff.size < system_record_size || report.release == R::fresh_setup;
     } else {
-        const char *missing = source.from == R::telegard_25 ? "open" : "rename";
-        if (!status.exists)
-            refuse(report, source, missing, "STATUS.DAT", pf::dos_error::file_not_found);
-        if (stuff.exists)
-            refuse(report, source, rename_onto, "STUFF.DAT", pf::dos_error::access_denied);
         const std::uint64_t least =
             source.from == R::telegard_25 ? telegard_status_size : system_record_size;
-        if (status.size < least)
-            refuse(report, source, "read", "STATUS.DAT", pf::dos_error::read_past_end);
-        // A Torva system record read as Telegard's would be turned into garbage.
-        if (source.from == R::telegard_25 && status.size >= system_record_size)
-            refuse(report, source, {}, {}, wrong_release_code);
+        explained = !status.exists || stuff.exists || status.size < least;
     }
-    if (report.release == R::cut_short) refuse(report, source, {}, {}, wrong_release_code);
+    if (explained) {
+        say_what_it_is(report, source);
+        return;
+    }
+    // A Torva system record read as Telegard's would be turned into garbage.
+    if (source.from == R::telegard_25 && status.size == system_record_size) refuse(report, source);
+    // A run whose journal says it stopped half way: its files are of two releases until it is
+    // rolled back. (Work files alone leave every data file whole, and the run replaces them.)
+    if (report.unfinished_run) refuse(report, source);
 
     // The softer evidence: only a consistent picture of another release is worth a question,
     // and a repeated run of the program has its own.

@@ -1,9 +1,9 @@
 // The check each conversion makes before its first change: is this installation of the release
-// it converts from? A system file that no run of the program could convert ends it with the
-// code its first file operation would have ended it with, after a line saying what the
-// installation looks like; a run cut short, or a Torva system record where tgconv expects
-// Telegard's, ends it with wrong_release_code; where only the softer evidence names another
-// release, the SysOp is asked.
+// it converts from? Where the system file is one the program cannot convert, it says what the
+// installation looks like and which program applies, and the program's own checks then end it
+// with the code its first file operation would give (2, 5, 100); a run cut short, or a Torva
+// system record where tgconv expects Telegard's, ends it with wrong_release_code; where only the
+// softer evidence names another release, the SysOp is asked.
 #pragma once
 
 #include <string_view>
@@ -24,7 +24,8 @@ struct ConversionSource {
     std::string_view backup_base; // "CONV1012": a folder of it means the program ran here
 };
 
-// Returns when the run may go on; ends the program otherwise. Nothing is changed either way.
+// Returns when the run may go on (or the program's checks are to end it); ends the program
+// otherwise. Nothing is changed either way.
 void require_release(const ConversionSource &source, YesNoReader ask);
 
 } // namespace torva::installation
