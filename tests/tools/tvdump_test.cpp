@@ -292,14 +292,15 @@ TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
     entry[4] = 2;
     entry[10] = 9;
     entry[79] = 5; // entry_count
-    TempDrive::write(drive.home() / "NEW" / "sysop.dir", entry);
+    TempDrive::write(drive.home() / "NEW" / "sysop.dir", entry + std::string(146, '\0'));
     TempDrive::write(drive.home() / "NEW" / "EXTRA.DIR", entry);
     const ProgramResult diff = tvdump({"--diff", "OLD", "NEW"});
     EXPECT_EQ(diff.exit_code, 1);
     EXPECT_EQ(diff.out, "GONE.DIR not in NEW\n"
                         "SYSOP.DIR record 0  reserved_0[3]..[4]: 00 00 \u2192 01 02\n"
                         "SYSOP.DIR record 0  reserved_0[10]: 00 \u2192 09\n"
-                        "SYSOP.DIR record 0  entry_count: 0 \u2192 5\n");
+                        "SYSOP.DIR record 0  entry_count: 0 \u2192 5\n"
+                        "SYSOP.DIR record 1  added\n");
     const ProgramResult folder = tvdump({"OLD"});
     EXPECT_EQ(folder.exit_code, 2);
     EXPECT_TRUE(contains(folder.err, "OLD is a directory")) << folder.err;
