@@ -98,7 +98,7 @@ void rebuild_temp_directories() {
             // a long path gets a line of its own.
             const std::string head =
                 "Node character " + std::to_string(static_cast<unsigned char>(x)) + " in";
-            const std::string path = pf::full_path(nodes);
+            const std::string path = pf::escape_controls(pf::full_path(nodes));
             if (head.size() + 1 + path.size() <= 79) {
                 console::write_line(head + " " + path);
             } else {

@@ -101,7 +101,8 @@ std::string ask_node_number() {
         console::write_line("<Note: Will Load Old MODEM.DAT>");
         std::string node = console::read_line(255);
         if (valid_node_text(node)) return node;
-        console::write_line("Not a node number: MODEM" + node + ".DAT is no file name in GFILES.");
+        console::write_line("Not a node number: MODEM" + pf::escape_controls(node) +
+                            ".DAT is no file name in GFILES.");
         console::write_line("Type at most 3 letters or digits, or nothing for MODEM.DAT.");
     }
 }

@@ -400,6 +400,15 @@ int take_owner(int fd, const struct stat &model) {
     return dos_error::none;
 }
 
+// The new version takes over who may read the file: its mode, and its owner and group where
+// the program may give them (a run as another user than the owner keeps the mode only).
+int take_attributes(int fd, const struct stat &old_file) {
+    if (const int code = take_owner(fd, old_file); code != dos_error::none) return code;
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
+    return dos_error::none;
+}
+
 // A run as root makes its files and directories for whoever owns the directory they are made
 // in, so that the BBS, running as the SysOp's own account, can update them.
 void take_folder_owner(const Place &place, int fd) {
@@ -468,7 +477,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     return dos_error::none;
 }
 
-int create_file(std::string_view name, FileHandle &out) {
+int create_file(std::string_view name, FileHandle &out, std::string_view model_name) {
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -488,9 +497,13 @@ int create_file(std::string_view name, FileHandle &out) {
     FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
                              O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.is_open()) return code_of_open_at(place);
-    if (!existed) {
+    if (!existed) listings::added(place.folder.fd(), place.name);
+    struct stat model;
+    if (!model_name.empty() && model_of(model_name, model)) {
+        if (const int code = take_attributes(file.fd(), model); code != dos_error::none)
+            return code;
+    } else if (!existed) {
         take_folder_owner(place, file.fd());
-        listings::added(place.folder.fd(), place.name);
     }
     out = std::move(file);
     return dos_error::none;
@@ -654,15 +667,6 @@ int check_replace_location(const fs::path &real) {
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (st.ok && read_only(real)) return dos_error::access_denied;
     return check_folder_takes_names(real);
-}
-
-// The new version takes over who may read the file: its mode, and its owner and group where
-// the program may give them (a run as another user than the owner keeps the mode only).
-int take_attributes(int fd, const struct stat &old_file) {
-    if (const int code = take_owner(fd, old_file); code != dos_error::none) return code;
-    // After the owner: a change of owner clears the set-user and set-group bits.
-    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
-    return dos_error::none;
 }
 
 // A name of its own beside the data file for the copy that will take its place.

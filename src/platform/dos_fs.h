@@ -119,7 +119,9 @@ enum class NewFileAccess { everyone, owner_and_group };
 // through such a link is allowed. A file or directory a program running as root makes takes
 // the owner and group of the directory it is made in, so that the BBS's account can use it.
 int open_file(std::string_view name, OpenMode mode, FileHandle &out);
-int create_file(std::string_view name, FileHandle &out); // truncates an existing file
+// Truncates an existing file. With a model, the file takes the model's mode, owner and group
+// before its first byte is written, as a moved file keeps who may read it.
+int create_file(std::string_view name, FileHandle &out, std::string_view model_name = {});
 // Creates a work file (NAME.$$$) as a new file of its own, from its first byte with the mode
 // of the data file it will replace (never wider) and its owner and group where the program may
 // give them; without a data file, `access` says who may use it. A leftover of that name from

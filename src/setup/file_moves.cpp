@@ -109,7 +109,7 @@ MoveResult move_file(std::string_view source, std::string_view destination) {
     }
 
     platform::FileHandle to;
-    if (platform::create_file(destination, to) != 0) {
+    if (platform::create_file(destination, to, source) != 0) {
         platform::close_file(from);
         result.done = false;
         return result;
@@ -169,8 +169,8 @@ void copy_file_time(std::string_view source, std::string_view destination) {
 void move_to_dir(std::string_view name, std::string_view directory) {
     const std::string_view file_name = platform::last_component(name);
     const std::string destination = std::string(directory) + std::string(file_name);
-    const std::string line =
-        std::string(name) + "\x03\x09 --\x10 \x03\x0b" + std::string(directory);
+    const std::string line = platform::escape_controls(name) + "\x03\x09 --\x10 \x03\x0b" +
+                             platform::escape_controls(directory);
 
     // The bullet line is shown before the move, so that it stands above a failure report.
     // A file that is already where it belongs says so on its own line instead.

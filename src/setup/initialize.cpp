@@ -122,7 +122,8 @@ void initialize_bbs(PathTable &table) {
         console::write_line();
         console::say_bullet(std::to_string(left) + (left == 1 ? " file" : " files") +
                             " could not be moved and stayed in " +
-                            platform::current_directory().value_or("the home directory") +
+                            platform::escape_controls(platform::current_directory().value_or(
+                                "the home directory")) +
                             " (see \"Move failed\" above).");
     }
 }

@@ -64,14 +64,12 @@ TEST_P(lone_escape, CountsAfterFiftyMillisecondsUnlessASequenceGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Timings, lone_escape,
-    ::testing::Values(EscapeCase{"Alone", {{0, '\x1b'}}, "\x1b", 50},
-                      EscapeCase{"UpWithinTheWait", {{0, '\x1b'}, {30, '['}, {45, 'A'}},
-                                 testing::up, 45},
-                      // Each byte restarts the wait: the sequence is whole 90 ms after it began.
-                      EscapeCase{"UpByteByByte", {{0, '\x1b'}, {45, '['}, {90, 'A'}},
-                                 testing::up, 90},
-                      EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}},
-                                 "\x1b[A", 50}),
+    ::testing::Values(
+        EscapeCase{"Alone", {{0, '\x1b'}}, "\x1b", 50},
+        EscapeCase{"UpWithinTheWait", {{0, '\x1b'}, {30, '['}, {45, 'A'}}, testing::up, 45},
+        // Each byte restarts the wait: the sequence is whole 90 ms after it began.
+        EscapeCase{"UpByteByByte", {{0, '\x1b'}, {45, '['}, {90, 'A'}}, testing::up, 90},
+        EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, "\x1b[A", 50}),
     [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // The same promise on real input: a lone Escape written to standard input is the Escape key
@@ -120,11 +118,11 @@ InputReader pipe_of(std::string bytes) {
 TEST(pipe_keys, AnLfRightAfterALineThatEndedWithCrBelongsToIt) {
     struct Case {
         const char *input;
-        bool line_first; // a line is read first, else a key
-        const char *then;  // the keys read after it
+        bool line_first;  // a line is read first, else a key
+        const char *then; // the keys read after it
     };
     const Case cases[] = {
-        {"12\r\nYN", true, "YN"},  // CR LF ends the line
+        {"12\r\nYN", true, "YN"}, // CR LF ends the line
         {"12\n\nY", true, "\nY"}, // a line ended by LF: the next LF is a key
         {"12\r\rY", true, "\rY"}, // only an LF is taken with the CR
         {"\r\nY", false, "\nY"},  // a CR read as a key takes nothing with it

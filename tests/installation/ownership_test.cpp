@@ -1,0 +1,128 @@
+// Who may read what the programs write: work files and backup copies never have a wider mode
+// than the file they stand for, and a run as root leaves files of the home's own account.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "installation/release_installations.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using R = Release;
+
+constexpr uid_t bbs_uid = 4321;
+constexpr gid_t bbs_gid = 4322;
+
+struct stat stat_of(const fs::path &path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+void give_to_bbs_account(const fs::path &root) {
+    ASSERT_EQ(::lchown(root.c_str(), bbs_uid, bbs_gid), 0);
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(entry.path().c_str(), bbs_uid, bbs_gid), 0);
+}
+
+// Every entry under the folder that does not belong to the BBS's account.
+std::vector<std::string> not_of_bbs_account(const fs::path &root) {
+    std::vector<std::string> out;
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        const struct stat st = stat_of(entry.path());
+        if (st.st_uid != bbs_uid || st.st_gid != bbs_gid) out.push_back(entry.path().string());
+    }
+    return out;
+}
+
+#define SKIP_UNLESS_ROOT()                                                                       \
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another account"
+
+TEST(RootRun, NewInstallationBelongsToTheHomesAccountAndKeepsPasswordsPrivate) {
+    SKIP_UNLESS_ROOT();
+    ReleaseHome home;
+    fs::remove(home.gfiles());
+    give_to_bbs_account(home.home());
+    ASSERT_EQ(home.run_tvsetup().exit_code, 0);
+    EXPECT_EQ(not_of_bbs_account(home.home()), std::vector<std::string>{});
+    for (const fs::path &file : {home.home() / "STUFF.DAT", home.gfiles() / "USER.LST"})
+        EXPECT_EQ(stat_of(file).st_mode & 07, 0u) << file;
+}
+
+TEST(RootRun, ConversionLeavesFilesOfTheHomesAccountWithTheirModes) {
+    SKIP_UNLESS_ROOT();
+    ReleaseHome home;
+    home.build(R::release_1);
+    give_to_bbs_account(home.home());
+    ASSERT_EQ(::chmod((home.home() / "STATUS.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((home.gfiles() / "STRING.DAT").c_str(), 0640), 0);
+    ASSERT_EQ(home.run(TORVA_CONV10TO12, "Y").exit_code, 0);
+    EXPECT_EQ(not_of_bbs_account(home.home()), std::vector<std::string>{});
+    const fs::path backup = home.home() / "BACKUP" / "CONV1012.001";
+    EXPECT_EQ(stat_of(home.home() / "STUFF.DAT").st_mode & 0777, 0600u);
+    EXPECT_EQ(stat_of(backup / "STATUS.DAT").st_mode & 0777, 0600u); // a copy, not a link
+    EXPECT_EQ(stat_of(home.gfiles() / "STRING.DAT").st_mode & 0777, 0640u);
+    EXPECT_EQ(stat_of(backup / "STRING.DAT").st_mode & 0777, 0640u);
+}
+
+// The work file of a large USER.LST, watched while conv12to13 writes it and after a kill.
+TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
+    SKIP_UNLESS_ROOT();
+    ReleaseHome home;
+    home.build(R::release_12);
+    auto user = df::zeroed<df::UserRecord>();
+    user.user_name = "CALLER";
+    user.extra_flags.insert_range(0, 9);
+    TempDrive::write(home.gfiles() / "USER.LST", records(user, 20000));
+    give_to_bbs_account(home.home());
+    ASSERT_EQ(::chmod((home.gfiles() / "USER.LST").c_str(), 0600), 0);
+    const fs::path work = home.gfiles() / "USER.$$$";
+    const std::string drive = "TORVA_DRIVE_C=" + home.home().parent_path().string();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::putenv(const_cast<char *>(drive.c_str()));
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 1);
+        ::dup2(in, 2);
+        int keys[2];
+        if (::pipe(keys) != 0) ::_exit(126);
+        if (::write(keys[1], "Y", 1) != 1) ::_exit(126);
+        ::close(keys[1]);
+        ::dup2(keys[0], 0);
+        ::execl(TORVA_CONV12TO13, TORVA_CONV12TO13, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    // Watch the work file from its first appearance, then kill the run in the middle.
+    bool seen = false;
+    for (int spin = 0; spin < 2000000 && !seen; ++spin) {
+        struct stat st;
+        if (::lstat(work.c_str(), &st) != 0) continue;
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        if (st.st_size == 0) continue; // the owner is given before the first byte is written
+        seen = true;
+        EXPECT_EQ(st.st_uid, bbs_uid);
+        EXPECT_EQ(st.st_gid, bbs_gid);
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(seen) << "the run ended before its work file was seen";
+    if (fs::exists(work)) {
+        EXPECT_EQ(stat_of(work).st_mode & 077, 0u);
+        EXPECT_EQ(stat_of(work).st_uid, bbs_uid);
+    }
+    // The next run takes no leftover for its work file and leaves none.
+    ASSERT_EQ(home.run(TORVA_CONV12TO13, "YY").exit_code, 0);
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(stat_of(home.gfiles() / "USER.LST").st_mode & 0777, 0600u);
+}
+
+} // namespace
+} // namespace torva::testing
