@@ -6,6 +6,7 @@
 
 #include "datafiles/node_record.h"
 #include "datafiles/string_table.h"
+#include "datafiles/telegard_status.h"
 #include "datafiles/user_record.h"
 #include "installation/release_files.h"
 #include "platform/dos_fs.h"
@@ -19,10 +20,7 @@ namespace {
 using R = Release;
 
 constexpr std::size_t system_record_size = sizeof(df::SystemConfig);
-constexpr std::uint64_t telegard_status_size = 5666;
-// Telegard's system record opens with its paths, each a Str[79]: GFILES first, TEMP seventh.
-constexpr std::size_t telegard_gfiles_offset = 0;
-constexpr std::size_t telegard_temp_offset = 480;
+constexpr std::uint64_t telegard_status_size = sizeof(df::TelegardStatus);
 
 const ReleaseSet before_12{R::telegard_25, R::release_1, R::release_11};
 const ReleaseSet from_12{R::release_12, R::release_13, R::fresh_setup};
@@ -81,11 +79,9 @@ void look_at_system_files(ReleaseReport &report) {
     const std::string &name = report.system_file;
     const FileFacts &facts = name == "STATUS.DAT" ? status : stuff;
     if (name == "STATUS.DAT" && facts.size == telegard_status_size) {
-        if (auto bytes = read_bytes(name, 0, telegard_status_size)) {
-            report.gfiles_path =
-                df::from_bytes<df::Str<79>>(bytes->data() + telegard_gfiles_offset).str();
-            report.temp_path =
-                df::from_bytes<df::Str<79>>(bytes->data() + telegard_temp_offset).str();
+        if (auto telegard = read_record<df::TelegardStatus>(name, 0)) {
+            report.gfiles_path = telegard->gfiles_path.str();
+            report.temp_path = telegard->temp_path.str();
         }
     } else if (auto system = read_record<df::SystemConfig>(name, 0)) {
         report.system = system;
