@@ -90,8 +90,8 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
@@ -113,8 +113,8 @@ TEST_P(ConversionLink, StayingOnTheDriveWorks) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     const fs::path target = home.home() / "SHARED" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
 
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 struct SetupLinkCase {
-    const char *name;    // below the home directory
-    bool directory;      // the link leads to a folder
-    bool gfiles_first;   // a real GFILES folder is there before the run
+    const char *name;  // below the home directory
+    bool directory;    // the link leads to a folder
+    bool gfiles_first; // a real GFILES folder is there before the run
 };
 
 class SetupLink : public ::testing::TestWithParam<SetupLinkCase> {};
