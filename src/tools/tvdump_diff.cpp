@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/dos_names.h"
 #include "tools/tvdump.h"
 
 namespace torva::tools {
@@ -15,9 +16,7 @@ namespace {
 constexpr std::string_view arrow = " \u2192 ";
 
 std::string upper(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return platform::ascii_upper(text);
 }
 
 // One side of a comparison: the file, its layout and the fields compared.
