@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "support/temp_drive.h"
@@ -174,6 +175,25 @@ TEST_F(LinkOffTheDrive, LinksThatStayOnADriveWork) {
         EXPECT_EQ(pf::delete_file(name), 0) << folder;
     }
     ::unsetenv("TORVA_DRIVE_D");
+}
+
+// Without openat2 the folder is opened one component at a time; deep folders and links that
+// stay on the drive work the same, and a link off it is refused the same.
+TEST_F(LinkOffTheDrive, FolderWalkWithoutOpenat2) {
+    pf::places::use_openat2(false);
+    fs::create_directories(drive.home() / "A" / "B");
+    fs::create_symlink(drive.home() / "A", drive.home() / "TOA");
+    pf::FileHandle file;
+    for (const char *name : {"A\\B\\NEW.DAT", "TOA\\B\\LINKED.DAT"}) {
+        ASSERT_EQ(pf::create_file(name, file), 0) << name;
+        pf::close_file(file);
+    }
+    EXPECT_TRUE(fs::exists(drive.home() / "A" / "B" / "LINKED.DAT"));
+    EXPECT_EQ(pf::make_directory("TOA\\B\\C"), 0);
+    EXPECT_EQ(pf::remove_directory("A\\B\\C"), 0);
+    EXPECT_EQ(pf::create_file("OUT\\SUB\\NEW.DAT", file), 5);
+    EXPECT_FALSE(fs::exists(outside / "SUB" / "NEW.DAT"));
+    pf::places::use_openat2(true);
 }
 
 TEST_F(LinkOffTheDrive, WithoutAMappingForCTheWholeHostIsTheDrive) {
