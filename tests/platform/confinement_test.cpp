@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,28 +11,12 @@
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "support/temp_drive.h"
+#include "support/tree_contents.h"
 
 namespace pf = torva::platform;
 namespace fs = std::filesystem;
 using torva::testing::TempDrive;
-
-namespace {
-
-// Every entry below a folder, links as links, files by their bytes.
-std::map<std::string, std::string> contents(const fs::path &root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_symlink())
-            out[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else
-            out[relative] = it->is_directory() ? "<dir>" : TempDrive::read(it->path());
-    }
-    return out;
-}
-
-} // namespace
+using torva::testing::tree_contents;
 
 TEST(dos_names, LastComponentAndFolder) {
     struct Case {
@@ -124,8 +107,8 @@ TEST_F(LinkOffTheDrive, EveryChangeIsRefusedAndNamesTheLink) {
         {"check work file", [&] { return pf::check_create_work_file("OUT\\USER.$$$"); }},
         {"check folder", [&] { return pf::check_on_drives("OUT"); }},
     };
-    const auto before = contents(outside);
-    const auto drive_before = contents(drive.root());
+    const auto before = tree_contents(outside);
+    const auto drive_before = tree_contents(drive.root());
     for (const Case &c : cases) {
         EXPECT_EQ(c.change(), 5) << c.what;
         EXPECT_EQ(pf::refusal_reason(), "the link " + (drive.home() / "OUT").string() +
@@ -134,8 +117,8 @@ TEST_F(LinkOffTheDrive, EveryChangeIsRefusedAndNamesTheLink) {
             << c.what;
         EXPECT_FALSE(file.is_open()) << c.what;
     }
-    EXPECT_EQ(contents(outside), before);
-    EXPECT_EQ(contents(drive.root()), drive_before);
+    EXPECT_EQ(tree_contents(outside), before);
+    EXPECT_EQ(tree_contents(drive.root()), drive_before);
 
     // Reading goes through; a change that is refused for another cause names no link.
     ASSERT_EQ(pf::open_file("OUT\\USER.LST", pf::OpenMode::read_only, file), 0);
