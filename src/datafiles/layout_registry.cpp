@@ -30,15 +30,13 @@
 #include "datafiles/voting_topic.h"
 #include "datafiles/zlog_entry.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 
 namespace torva::datafiles {
 namespace {
 
 std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return platform::ascii_upper(text);
 }
 
 std::size_t number_at(std::string_view text, std::size_t &at) {
@@ -193,9 +191,7 @@ bool size_fits(const Layout &layout, std::uint64_t size) {
 }
 
 LayoutChoice choose_layout(std::string_view file_name, std::uint64_t size) {
-    const std::size_t slash = file_name.find_last_of("/\\:");
-    const std::string base = upper(slash == std::string_view::npos ? file_name
-                                                                    : file_name.substr(slash + 1));
+    const std::string base = upper(platform::last_component(file_name));
     LayoutChoice choice;
     for (const Layout &layout : file_layouts())
         for (const std::string &mask : layout.file_masks)

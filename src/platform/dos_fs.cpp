@@ -376,12 +376,6 @@ namespace {
 using places::LastLink;
 using places::Place;
 
-// The place a change is about to be made at; the refusal of an earlier change is forgotten.
-int place_of(const fs::path &host, LastLink last, Place &out) {
-    places::clear_refusal();
-    return places::open_place(host, last, out);
-}
-
 // An open at the place that met a link: one was put there after the place was taken.
 int code_of_open_at(const Place &place) {
     if (errno == ELOOP) return places::refuse(place.host, place.host);
@@ -454,6 +448,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
 } // namespace
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -469,7 +464,8 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     }
     if (read_only(where.host)) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     const int fd = ::openat(place.folder.fd(), place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return code_of_open_at(place);
@@ -478,6 +474,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
 }
 
 int create_file(std::string_view name, FileHandle &out, std::string_view model_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -489,7 +486,8 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     struct stat entry;
     const bool existed =
@@ -511,11 +509,13 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
 
 int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
                      NewFileAccess access) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
     const HostName where = resolve(work_name);
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     struct stat entry;
     if (::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -529,13 +529,15 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
 }
 
 int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
     if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     struct stat model;
     const bool has_model = model_of(model_name, model);
@@ -617,6 +619,7 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(old_name);
     if (from.error != dos_error::none) return from.error;
@@ -627,7 +630,8 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     if (!valid_new_host_name(to.host)) return dos_error::path_not_found;
     Place old_place;
     Place new_place;
-    if (const int code = place_of(from.host, LastLink::kept, old_place); code != dos_error::none)
+    if (const int code = places::open_place(from.host, LastLink::kept, old_place);
+        code != dos_error::none)
         return code;
     if (const int code = places::open_place(to.host, LastLink::kept, new_place);
         code != dos_error::none)
@@ -671,8 +675,9 @@ int check_replace_location(const fs::path &real) {
 
 // A name of its own beside the data file for the copy that will take its place.
 int create_hidden_beside(const Place &target, std::string &hidden, FileHandle &out) {
-    const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto seed =
+        static_cast<unsigned>(::getpid()) * 2654435761u ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%06X", (seed + attempt * 40503u) & 0xFFFFFFu);
@@ -689,8 +694,7 @@ int create_hidden_beside(const Place &target, std::string &hidden, FileHandle &o
 // copied beside it under a name of its own (never one another file may hold), put on the disk,
 // and that copy renamed over it.
 int move_across(const Place &work, const Place &target, const struct stat *old_file) {
-    FileHandle in(
-        ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileHandle in(::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.is_open()) return errno_code();
     struct stat work_file;
     if (::fstat(in.fd(), &work_file) != 0) return errno_code();
@@ -710,7 +714,8 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
     if (code == dos_error::none) code = sync_file(out);
     if (const int closed = close_file(out); code == dos_error::none) code = closed;
     const int folder = target.folder.fd();
-    if (code == dos_error::none && ::renameat(folder, hidden.c_str(), folder, target.name.c_str()) != 0)
+    if (code == dos_error::none &&
+        ::renameat(folder, hidden.c_str(), folder, target.name.c_str()) != 0)
         code = errno_code();
     if (code != dos_error::none) {
         ::unlinkat(folder, hidden.c_str(), 0);
@@ -732,16 +737,19 @@ std::optional<FileIdentity> file_identity(std::string_view name) {
 }
 
 int check_create(std::string_view name) {
+    places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists && !valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     return check_replace_location(place.host);
 }
 
 int check_create_work_file(std::string_view name) {
+    places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     struct stat entry;
@@ -752,12 +760,14 @@ int check_create_work_file(std::string_view name) {
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     return check_folder_takes_names(where.host);
 }
 
 int replace_file(std::string_view work_name, std::string_view target_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
@@ -766,7 +776,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     if (to.error != dos_error::none) return to.error;
     Place work;
     Place target;
-    if (const int code = place_of(from.host, LastLink::kept, work); code != dos_error::none)
+    if (const int code = places::open_place(from.host, LastLink::kept, work);
+        code != dos_error::none)
         return code;
     if (const int code = places::open_place(to.host, LastLink::followed, target);
         code != dos_error::none)
@@ -790,8 +801,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
         listings::added(target.folder.fd(), target.name);
         return dos_error::none;
     };
-    if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(),
-                   target.name.c_str()) == 0)
+    if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(), target.name.c_str()) ==
+        0)
         return replaced();
     if (errno != EXDEV) return errno_code();
     if (const int code = move_across(work, target, had_old ? &old_file : nullptr);
@@ -801,6 +812,7 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(existing_name);
     if (from.error != dos_error::none) return from.error;
@@ -809,7 +821,8 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(to.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(to.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     // Through a symbolic link to the file itself: a link to the link would name nothing once
     // it lies in another folder, or keep no old version once the file behind it is replaced.
@@ -821,6 +834,7 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
 }
 
 int delete_file(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -829,7 +843,8 @@ int delete_file(std::string_view name) {
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (read_only(where.host)) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
     listings::removed(place.folder.fd(), place.name);
@@ -839,13 +854,15 @@ int delete_file(std::string_view name) {
 // ---- Directories ---------------------------------------------------------------------------
 
 int make_directory(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
     if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
@@ -855,12 +872,14 @@ int make_directory(std::string_view name) {
 }
 
 int remove_directory(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     struct stat directory;
     const bool known =
@@ -979,12 +998,14 @@ int get_file_time(std::string_view name, FileTime &time) {
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     struct timespec times[2];
     times[0].tv_sec = 0;

@@ -49,7 +49,8 @@ std::vector<std::pair<std::string, std::string>> dosbox_listing(const fs::path &
             for (const auto &[kept, n] : aliases)
                 if (kept == base) number = std::max(number, n + 1);
             aliases.emplace_back(base, number);
-            const std::string suffix = "~" + std::to_string(number);
+            std::string suffix = std::to_string(number);
+            suffix.insert(suffix.begin(), '~');
             const std::size_t keep = length + suffix.size() <= 8 ? length : 8 - suffix.size();
             shown = name.substr(0, keep) + suffix;
             if (const std::size_t last = name.rfind('.'); last != std::string::npos)
@@ -92,7 +93,9 @@ PathView view_path(std::string_view dos_path) {
     PathView view;
     const std::string full = strip_trailing_backslashes(full_path(dos_path));
     view.drive = full.empty() ? 'C' : full[0];
-    const char *mapping = std::getenv((std::string("TORVA_DRIVE_") + view.drive).c_str());
+    std::string variable = "TORVA_DRIVE_";
+    variable += view.drive;
+    const char *mapping = std::getenv(variable.c_str());
     view.drive_mapped = mapping != nullptr && *mapping != '\0';
     view.drive_is_host_root = !view.drive_mapped && view.drive == 'C';
     std::string prefix = full.substr(0, 2); // "C:"
@@ -101,7 +104,8 @@ PathView view_path(std::string_view dos_path) {
     while (start < full.size()) {
         const std::size_t end = std::min(full.find('\\', start), full.size());
         if (end == start) break;
-        prefix += "\\" + full.substr(start, end - start);
+        prefix += '\\';
+        prefix.append(full, start, end - start);
         PathStep step;
         step.dos_path = prefix;
         const HostName where = resolve(prefix);

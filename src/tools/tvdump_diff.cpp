@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/dos_names.h"
 #include "tools/tvdump.h"
 
 namespace torva::tools {
@@ -21,9 +22,7 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 constexpr std::string_view arrow = " \u2192 ";
 
 std::string upper(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return platform::ascii_upper(text);
 }
 
 // One side of a comparison: the file, its layout and the fields compared.

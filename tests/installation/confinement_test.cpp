@@ -90,8 +90,8 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
@@ -113,8 +113,8 @@ TEST_P(ConversionLink, StayingOnTheDriveWorks) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     const fs::path target = home.home() / "SHARED" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
 
@@ -161,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 struct SetupLinkCase {
-    const char *name;    // below the home directory
-    bool directory;      // the link leads to a folder
-    bool gfiles_first;   // a real GFILES folder is there before the run
+    const char *name;         // below the home directory
+    bool directory;           // the link leads to a folder
+    const char *folder_first; // a real folder there before the run ("" for none)
+    const char *home_file;    // a SysOp's file in the home directory that the moves take along
 };
 
 class SetupLink : public ::testing::TestWithParam<SetupLinkCase> {};
@@ -176,7 +177,8 @@ ProgramResult run_tvsetup(const TempDrive &drive) {
 TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     const SetupLinkCase &c = GetParam();
     TempDrive drive;
-    if (c.gfiles_first) fs::create_directory(drive.home() / "GFILES");
+    if (*c.folder_first != '\0') fs::create_directory(drive.home() / c.folder_first);
+    if (*c.home_file != '\0') TempDrive::write(drive.home() / c.home_file, "the SysOp's own");
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(drive.home(), c.name, target, c.directory);
@@ -196,7 +198,8 @@ TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
 TEST_P(SetupLink, StayingOnTheDriveWorks) {
     const SetupLinkCase &c = GetParam();
     TempDrive drive;
-    if (c.gfiles_first) fs::create_directory(drive.home() / "GFILES");
+    if (*c.folder_first != '\0') fs::create_directory(drive.home() / c.folder_first);
+    if (*c.home_file != '\0') TempDrive::write(drive.home() / c.home_file, "the SysOp's own");
     plant_link(drive.home(), c.name, drive.home() / "SHARED" / fs::path(c.name).filename(),
                c.directory);
     const ProgramResult result = run_tvsetup(drive);
@@ -214,14 +217,16 @@ std::string setup_case_name(const ::testing::TestParamInfo<SetupLinkCase> &info)
 
 // The data files TVSETUP writes in the home directory, the directories it makes or writes
 // into, and a place in GFILES a data file moves to.
-INSTANTIATE_TEST_SUITE_P(EveryWrittenName, SetupLink,
-                         ::testing::Values(SetupLinkCase{"STUFF.DAT", false, false},
-                                           SetupLinkCase{"USER.LST", false, false},
-                                           SetupLinkCase{"GFILES", true, false},
-                                           SetupLinkCase{"TEMP", true, false},
-                                           SetupLinkCase{"MENUS", true, false},
-                                           SetupLinkCase{"GFILES/USER.LST", false, true}),
-                         setup_case_name);
+INSTANTIATE_TEST_SUITE_P(
+    EveryWrittenName, SetupLink,
+    ::testing::Values(SetupLinkCase{"STUFF.DAT", false, "", ""},
+                      SetupLinkCase{"USER.LST", false, "", ""},
+                      SetupLinkCase{"GFILES", true, "", ""}, SetupLinkCase{"TEMP", true, "", ""},
+                      SetupLinkCase{"MENUS", true, "", ""},
+                      SetupLinkCase{"GFILES/USER.LST", false, "GFILES", ""},
+                      SetupLinkCase{"GFILES/SYSOP.DIR", false, "GFILES", ""},
+                      SetupLinkCase{"AFILES/WELCOME.ANS", false, "AFILES", "WELCOME.ANS"}),
+    setup_case_name);
 
 } // namespace
 } // namespace torva::testing

@@ -2,6 +2,7 @@
 // than the file they stand for, and a run as root leaves files of the home's own account.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ std::vector<std::string> not_of_bbs_account(const fs::path &root) {
     return out;
 }
 
-#define SKIP_UNLESS_ROOT()                                                                       \
+#define SKIP_UNLESS_ROOT()                                                                         \
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another account"
 
 TEST(RootRun, NewInstallationBelongsToTheHomesAccountAndKeepsPasswordsPrivate) {
@@ -101,18 +102,25 @@ TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
     }
     // Watch the work file from its first appearance, then kill the run in the middle.
     bool seen = false;
-    for (int spin = 0; spin < 2000000 && !seen; ++spin) {
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (!seen && !ended && std::chrono::steady_clock::now() < deadline) {
         struct stat st;
-        if (::lstat(work.c_str(), &st) != 0) continue;
+        if (::lstat(work.c_str(), &st) != 0) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            continue;
+        }
         EXPECT_EQ(st.st_mode & 077, 0u);
         if (st.st_size == 0) continue; // the owner is given before the first byte is written
         seen = true;
         EXPECT_EQ(st.st_uid, bbs_uid);
         EXPECT_EQ(st.st_gid, bbs_gid);
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
     ASSERT_TRUE(seen) << "the run ended before its work file was seen";
     if (fs::exists(work)) {
         EXPECT_EQ(stat_of(work).st_mode & 077, 0u);

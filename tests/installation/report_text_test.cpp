@@ -24,7 +24,8 @@ TEST(ReportText, DamagedPathInStuffDatGivesOneEscapedLine) {
     const ProgramResult result = home.run(TORVA_CONV12TO13, "Y");
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err, "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\NODES.DAT: path not found (host "
-                          "path " + (home.home() / "G\\x0A\\x1B[2J").string() + ")\n");
+                          "path " +
+                              (home.home() / "G\\x0A\\x1B[2J").string() + ")\n");
     EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
 }
 
