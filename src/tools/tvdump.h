@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct DumpOptions {
     std::vector<std::string> fields; // --field: only these, in the layout's order
     RenderOptions render;
 };
+
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Standard output in large blocks; a write that fails is remembered for the exit code.
 class Output {

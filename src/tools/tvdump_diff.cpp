@@ -2,7 +2,6 @@
 #include <cctype>
 #include <cstring>
 #include <map>
-#include <memory>
 
 #include "platform/dos_names.h"
 #include "tools/tvdump.h"
@@ -13,11 +12,6 @@ namespace df = torva::datafiles;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::string_view arrow = " \u2192 ";
 
@@ -127,6 +121,11 @@ public:
 private:
     void field(std::uint64_t number, const std::string &name, const NamedValue *before,
                const NamedValue *after) {
+        if (before && after && !before->bytes.empty() &&
+            before->bytes.size() == after->bytes.size()) {
+            changed_bytes(number, name, before->bytes, after->bytes);
+            return;
+        }
         if (options_.json)
             line_json("\"record\":" + std::to_string(number) + ",\"field\":\"" + name +
                       "\",\"old\":" + (before ? before->json : "null") +
@@ -135,6 +134,34 @@ private:
             line_text("record " + std::to_string(number) + "  " + name + ": " +
                       (before ? before->text : "(none)") + std::string(arrow) +
                       (after ? after->text : "(none)"));
+    }
+    // A stretch of bytes that changed: each run of changed bytes, "reserved_383[161]..[162]".
+    void changed_bytes(std::uint64_t number, const std::string &name, const std::string &old_bytes,
+                       const std::string &new_bytes) {
+        const auto hex = [](const std::string &bytes, std::size_t from, std::size_t to,
+                            std::string_view separator) {
+            std::string out;
+            append_hex(out, reinterpret_cast<const std::uint8_t *>(bytes.data()) + from,
+                       to - from, separator);
+            return out;
+        };
+        for (std::size_t i = 0; i < old_bytes.size(); ++i) {
+            if (old_bytes[i] == new_bytes[i]) continue;
+            std::size_t j = i + 1;
+            while (j < old_bytes.size() && old_bytes[j] != new_bytes[j])
+                ++j;
+            std::string run = name + "[" + std::to_string(i) + "]";
+            if (j - 1 != i) run += "..[" + std::to_string(j - 1) + "]";
+            if (options_.json)
+                line_json("\"record\":" + std::to_string(number) + ",\"field\":\"" + run +
+                          "\",\"old\":\"" + hex(old_bytes, i, j, "") + "\",\"new\":\"" +
+                          hex(new_bytes, i, j, "") + "\"");
+            else
+                line_text("record " + std::to_string(number) + "  " + run + ": " +
+                          hex(old_bytes, i, j, " ") + std::string(arrow) +
+                          hex(new_bytes, i, j, " "));
+            i = j;
+        }
     }
     void line_text(const std::string &text) {
         changed_ = true;

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "platform/dos_fs.h"
 #include "tools/tvdump.h"
@@ -13,11 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t block_bytes = 256 * 1024;
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string records_text(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " record" : " records");

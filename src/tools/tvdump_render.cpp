@@ -370,6 +370,7 @@ void append_values(std::vector<NamedValue> &out, const FieldShape &shape, const 
     NamedValue value;
     value.name = name;
     append_text_value(value.compare, shape, p);
+    if (shape.kind == FieldKind::byte_area) value.bytes.assign(p, p + shape.count);
     if (secret && !options.show_secrets) {
         value.text = shape.kind == FieldKind::text && p[0] == 0 ? "\"\"" : std::string(masked);
         append_masked_json(value.json, shape, p);

@@ -46,6 +46,8 @@ struct NamedValue {
     std::string text;    // as shown to the operator (masked when it is a secret)
     std::string json;    // as a JSON value (masked when it is a secret)
     std::string compare; // what tells two values apart, never masked
+    std::string bytes;   // a stretch of stored bytes: those bytes, so that a change can be
+                         // shown byte by byte
 };
 
 void append_named_values(std::vector<NamedValue> &out, const FieldSelection &fields,

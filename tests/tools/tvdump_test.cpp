@@ -279,6 +279,33 @@ TEST(tvdump, DiffAcrossTwoLayoutsComparesFieldsOfTheSameName) {
                         "record 1  event_char: (none) \u2192 \"1\"\n");
 }
 
+// Two folders: their files of the same name compared, changed bytes of a stretch shown run by
+// run, and a file the old folder has and the new one lacks listed.
+TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
+    TempDrive drive;
+    fs::create_directories(drive.home() / "OLD");
+    fs::create_directories(drive.home() / "NEW");
+    std::string entry(146, '\0');
+    TempDrive::write(drive.home() / "OLD" / "SYSOP.DIR", entry);
+    TempDrive::write(drive.home() / "OLD" / "GONE.DIR", entry);
+    entry[3] = 1;
+    entry[4] = 2;
+    entry[10] = 9;
+    entry[79] = 5; // entry_count
+    TempDrive::write(drive.home() / "NEW" / "sysop.dir", entry + std::string(146, '\0'));
+    TempDrive::write(drive.home() / "NEW" / "EXTRA.DIR", entry);
+    const ProgramResult diff = tvdump({"--diff", "OLD", "NEW"});
+    EXPECT_EQ(diff.exit_code, 1);
+    EXPECT_EQ(diff.out, "GONE.DIR not in NEW\n"
+                        "SYSOP.DIR record 0  reserved_0[3]..[4]: 00 00 \u2192 01 02\n"
+                        "SYSOP.DIR record 0  reserved_0[10]: 00 \u2192 09\n"
+                        "SYSOP.DIR record 0  entry_count: 0 \u2192 5\n"
+                        "SYSOP.DIR record 1  added\n");
+    const ProgramResult folder = tvdump({"OLD"});
+    EXPECT_EQ(folder.exit_code, 2);
+    EXPECT_TRUE(contains(folder.err, "OLD is a directory")) << folder.err;
+}
+
 TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
     const ProgramResult help = tvdump({"--help"});
     EXPECT_EQ(help.exit_code, 0);
