@@ -528,17 +528,24 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
                            access == NewFileAccess::owner_and_group ? 0660 : 0666, out);
 }
 
-int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
-    places::clear_refusal();
-    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+namespace {
+
+// The place of a name that is to be made: 5 when it exists, 3 when DOS would refuse it.
+int place_for_new_name(std::string_view name, Place &place) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
     if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
+    return places::open_place(where.host, LastLink::kept, place);
+}
+
+} // namespace
+
+int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    places::clear_refusal();
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
-        code != dos_error::none)
-        return code;
+    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
     struct stat model;
     const bool has_model = model_of(model_name, model);
     return create_new_file(place, has_model ? &model : nullptr, 0666, out);
@@ -856,14 +863,8 @@ int delete_file(std::string_view name) {
 int make_directory(std::string_view name) {
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
-    const HostName where = resolve(name);
-    if (where.error != dos_error::none) return where.error;
-    if (where.exists) return dos_error::access_denied;
-    if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
-        code != dos_error::none)
-        return code;
+    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
     if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     take_folder_owner(place, -1);

@@ -3,33 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "installation/release_installations.h"
+#include "support/tree_contents.h"
 
 namespace torva::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using R = Release;
-
-// Every entry under a folder as a link-blind reader sees it: files by their bytes, directories
-// and links by what they are, so that a changed link or a file written through one shows.
-std::map<std::string, std::string> contents(const fs::path &root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_symlink())
-            out[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            out[relative] = "<dir>";
-        else
-            out[relative] = TempDrive::read(it->path());
-    }
-    return out;
-}
 
 // A folder beside the drive's folder, on no drive.
 class Outside {
@@ -95,8 +78,8 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
-    const auto outside_before = contents(outside.folder());
-    const auto drive_before = contents(home.home());
+    const auto outside_before = tree_contents(outside.folder());
+    const auto drive_before = tree_contents(home.home());
 
     const ProgramResult result = home.run(program_of(c.release), keys_of(c.release));
     EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
@@ -105,8 +88,8 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err; // one line
-    EXPECT_EQ(contents(outside.folder()), outside_before);
-    EXPECT_EQ(contents(home.home()), drive_before);
+    EXPECT_EQ(tree_contents(outside.folder()), outside_before);
+    EXPECT_EQ(tree_contents(home.home()), drive_before);
 }
 
 TEST_P(ConversionLink, StayingOnTheDriveWorks) {
@@ -182,8 +165,8 @@ TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(drive.home(), c.name, target, c.directory);
-    const auto outside_before = contents(outside.folder());
-    const auto drive_before = contents(drive.home());
+    const auto outside_before = tree_contents(outside.folder());
+    const auto drive_before = tree_contents(drive.home());
 
     const ProgramResult result = run_tvsetup(drive);
     EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
@@ -191,8 +174,8 @@ TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
                               target.string() + ", outside the folders mapped as drives"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(contents(outside.folder()), outside_before);
-    EXPECT_EQ(contents(drive.home()), drive_before);
+    EXPECT_EQ(tree_contents(outside.folder()), outside_before);
+    EXPECT_EQ(tree_contents(drive.home()), drive_before);
 }
 
 TEST_P(SetupLink, StayingOnTheDriveWorks) {

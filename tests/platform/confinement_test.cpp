@@ -3,36 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "support/temp_drive.h"
+#include "support/tree_contents.h"
 
 namespace pf = torva::platform;
 namespace fs = std::filesystem;
 using torva::testing::TempDrive;
-
-namespace {
-
-// Every entry below a folder, links as links, files by their bytes.
-std::map<std::string, std::string> contents(const fs::path &root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_symlink())
-            out[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else
-            out[relative] = it->is_directory() ? "<dir>" : TempDrive::read(it->path());
-    }
-    return out;
-}
-
-} // namespace
+using torva::testing::tree_contents;
 
 TEST(dos_names, LastComponentAndFolder) {
     struct Case {
@@ -123,8 +107,8 @@ TEST_F(LinkOffTheDrive, EveryChangeIsRefusedAndNamesTheLink) {
         {"check work file", [&] { return pf::check_create_work_file("OUT\\USER.$$$"); }},
         {"check folder", [&] { return pf::check_on_drives("OUT"); }},
     };
-    const auto before = contents(outside);
-    const auto drive_before = contents(drive.root());
+    const auto before = tree_contents(outside);
+    const auto drive_before = tree_contents(drive.root());
     for (const Case &c : cases) {
         EXPECT_EQ(c.change(), 5) << c.what;
         EXPECT_EQ(pf::refusal_reason(), "the link " + (drive.home() / "OUT").string() +
@@ -133,8 +117,8 @@ TEST_F(LinkOffTheDrive, EveryChangeIsRefusedAndNamesTheLink) {
             << c.what;
         EXPECT_FALSE(file.is_open()) << c.what;
     }
-    EXPECT_EQ(contents(outside), before);
-    EXPECT_EQ(contents(drive.root()), drive_before);
+    EXPECT_EQ(tree_contents(outside), before);
+    EXPECT_EQ(tree_contents(drive.root()), drive_before);
 
     // Reading goes through; a change that is refused for another cause names no link.
     ASSERT_EQ(pf::open_file("OUT\\USER.LST", pf::OpenMode::read_only, file), 0);
@@ -174,6 +158,25 @@ TEST_F(LinkOffTheDrive, LinksThatStayOnADriveWork) {
         EXPECT_EQ(pf::delete_file(name), 0) << folder;
     }
     ::unsetenv("TORVA_DRIVE_D");
+}
+
+// Without openat2 the folder is opened one component at a time; deep folders and links that
+// stay on the drive work the same, and a link off it is refused the same.
+TEST_F(LinkOffTheDrive, FolderWalkWithoutOpenat2) {
+    pf::places::use_openat2(false);
+    fs::create_directories(drive.home() / "A" / "B");
+    fs::create_symlink(drive.home() / "A", drive.home() / "TOA");
+    pf::FileHandle file;
+    for (const char *name : {"A\\B\\NEW.DAT", "TOA\\B\\LINKED.DAT"}) {
+        ASSERT_EQ(pf::create_file(name, file), 0) << name;
+        pf::close_file(file);
+    }
+    EXPECT_TRUE(fs::exists(drive.home() / "A" / "B" / "LINKED.DAT"));
+    EXPECT_EQ(pf::make_directory("TOA\\B\\C"), 0);
+    EXPECT_EQ(pf::remove_directory("A\\B\\C"), 0);
+    EXPECT_EQ(pf::create_file("OUT\\SUB\\NEW.DAT", file), 5);
+    EXPECT_FALSE(fs::exists(outside / "SUB" / "NEW.DAT"));
+    pf::places::use_openat2(true);
 }
 
 TEST_F(LinkOffTheDrive, WithoutAMappingForCTheWholeHostIsTheDrive) {
