@@ -191,7 +191,8 @@ int dump_file(std::string_view name, const DumpOptions &options, Output &out) {
             return tvdump_exit::trouble;
         }
         const std::vector<std::uint8_t> &rest = reader.trailing();
-        if (!rest.empty()) {
+        // The partial record is shown where its number lies in the records asked for.
+        if (!rest.empty() && count >= options.first_record && count <= options.last_record) {
             if (options.json) {
                 o += "{\"file\":" + file_json + ",\"layout\":\"" + layout->name +
                      "\",\"record\":" + std::to_string(count) +

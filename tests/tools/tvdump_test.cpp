@@ -168,6 +168,10 @@ TEST_F(NewInstallation, DamagedFilesAreShownWithTheirMarks) {
     EXPECT_EQ(lines[1]["marks"]["user_name"], Json::of_text("length 200 above capacity 36"));
     EXPECT_EQ(lines[2]["trailing_bytes"], Json::of(11));
     EXPECT_EQ(lines[2]["bytes"], Json::of_text(hex_of(std::string(11, '\x5a'))));
+    EXPECT_EQ(json_lines(tvdump({"--json", "--record", "0", "USER.LST"}).out).size(), 1u);
+    const std::vector<Json> tail = json_lines(tvdump({"--json", "--records", "2-9", "USER.LST"}).out);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_EQ(tail[0]["trailing_bytes"], Json::of(11));
     const ProgramResult text = tvdump({"USER.LST"});
     EXPECT_TRUE(contains(text.out, "!length 200 above capacity 36")) << text.out;
     EXPECT_TRUE(contains(text.out, "trailing 11 bytes at offset 1786, not a whole 893-byte "
