@@ -141,7 +141,8 @@ std::vector<std::string> case_twins_of(std::string_view dos_name) {
 
 std::optional<OwnerAccess> owner_access(std::string_view dos_name, std::string_view directory) {
     const HostName file = resolve(dos_name), folder = resolve(directory);
-    struct stat file_st {}, folder_st {};
+    struct stat file_st {
+    }, folder_st{};
     if (!file.exists || !folder.exists || ::stat(file.host.c_str(), &file_st) != 0 ||
         ::stat(folder.host.c_str(), &folder_st) != 0)
         return std::nullopt;

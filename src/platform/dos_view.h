@@ -20,14 +20,14 @@ struct PathStep {
     std::string dos_path;  // the path up to and with this component: "C:\MYBBS-HOME"
     std::string host_name; // as the host has it; empty when it does not exist
     bool is_directory = false;
-    bool valid_83 = true;   // the host name is a DOS name as it stands
-    std::string dos_shows;  // what DOSBox lists it as when it is not: "MYBBS-~1"
+    bool valid_83 = true;                // the host name is a DOS name as it stands
+    std::string dos_shows;               // what DOSBox lists it as when it is not: "MYBBS-~1"
     std::vector<std::string> case_twins; // other host names in its folder equal but for case
 };
 
 struct PathView {
     char drive = 'C';
-    bool drive_mapped = false; // TORVA_DRIVE_<drive> names a folder
+    bool drive_mapped = false;       // TORVA_DRIVE_<drive> names a folder
     bool drive_is_host_root = false; // drive C: without a mapping: the host's "/"
     std::vector<PathStep> steps;     // up to the first component that does not exist
     bool complete = false;           // every component exists

@@ -83,8 +83,7 @@ public:
             level = Level::warn;
         const std::string home = pf::full_path(".");
         add(level, home, "release: " + in::describe(r));
-        add(level == Level::fail ? Level::fail : Level::ok, home,
-            "next step: " + in::next_step(r));
+        add(level == Level::fail ? Level::fail : Level::ok, home, "next step: " + in::next_step(r));
         for (const in::Evidence &e : r.evidence)
             add(Level::ok, e.where, e.found);
         for (const std::string &line : r.undecided)
@@ -135,13 +134,15 @@ public:
         const std::string shown = pf::full_path(value);
         // The programs put file names right behind the data and TEMP paths.
         if (value.back() != '\\' && (label == "GFILES" || label == "TEMP"))
-            add(Level::fail, value, what + " does not end in a backslash: file names are put "
-                                           "right behind it");
+            add(Level::fail, value,
+                what + " does not end in a backslash: file names are put "
+                       "right behind it");
         const pf::PathView view = pf::view_path(value);
         const std::string drive = std::string(1, view.drive) + ":";
         if (!view.drive_mapped && !view.drive_is_host_root) {
-            add(Level::fail, shown, what + ": drive " + drive + " is not mapped (TORVA_DRIVE_" +
-                                        std::string(1, view.drive) + ")");
+            add(Level::fail, shown,
+                what + ": drive " + drive + " is not mapped (TORVA_DRIVE_" +
+                    std::string(1, view.drive) + ")");
             return;
         }
         if (view.drive_is_host_root)
@@ -186,8 +187,9 @@ public:
         const bool telegard = releases == in::ReleaseSet{R::telegard_25};
         const bool old = (releases & before_12) == releases;
         for (const DataFile &file : known_data_files) {
-            const std::size_t size =
-                telegard ? file.telegard_size : old ? file.old_size : file.record_size;
+            const std::size_t size = telegard ? file.telegard_size
+                                     : old    ? file.old_size
+                                              : file.record_size;
             if (size == 0) continue; // not a file of these releases, or Telegard's own
             const std::vector<pf::DirEntry> found = pf::find_entries(r.gfiles_path + file.name);
             if (found.empty()) {
@@ -265,18 +267,16 @@ public:
         const in::ReleaseReport &r = report_.release;
         for (std::size_t i = 0; i < r.backups.size(); ++i) {
             const in::BackupFolder &backup = r.backups[i];
-            const bool latest = i + 1 == r.backups.size() ||
-                                r.backups[i + 1].program != backup.program;
-            add(Level::ok, backup.folder, backup.program + " run " +
-                                              std::to_string(backup.number) + ": " +
-                                              backup_state(backup, latest));
+            const bool latest =
+                i + 1 == r.backups.size() || r.backups[i + 1].program != backup.program;
+            add(Level::ok, backup.folder,
+                backup.program + " run " + std::to_string(backup.number) + ": " +
+                    backup_state(backup, latest));
         }
     }
 
 private:
-    static bool directory_found(const std::string &path) {
-        return in::directory_exists(path);
-    }
+    static bool directory_found(const std::string &path) { return in::directory_exists(path); }
 
     static std::string needed_by(const DataFile &file, in::ReleaseSet releases) {
         if (file.needed == fresh) return "TVSETUP writes it and the BBS reads it here";
@@ -335,9 +335,12 @@ private:
 
 const char *level_name(Level level) {
     switch (level) {
-    case Level::ok: return "OK";
-    case Level::warn: return "WARN";
-    case Level::fail: return "FAIL";
+    case Level::ok:
+        return "OK";
+    case Level::warn:
+        return "WARN";
+    case Level::fail:
+        return "FAIL";
     }
     return "FAIL";
 }
@@ -396,8 +399,8 @@ std::string text_report(const CheckReport &report) {
 
 std::string json_report(const CheckReport &report) {
     const in::ReleaseReport &r = report.release;
-    std::string out = "{\n  \"release\": " + json_string(in::release_name(r.release)) +
-                      ",\n  \"candidates\": [";
+    std::string out =
+        "{\n  \"release\": " + json_string(in::release_name(r.release)) + ",\n  \"candidates\": [";
     const std::vector<R> members = r.candidates.members();
     for (std::size_t i = 0; i < members.size(); ++i)
         out += (i ? ", " : "") + json_string(in::release_name(members[i]));

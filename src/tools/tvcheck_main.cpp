@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
     namespace tools = torva::tools;
     const auto options = pf::start_program(
         argc, argv,
-        {"tvcheck", "1.3",
+        {"tvcheck",
+         "1.3",
          "Checks the Torva BBS installation in the current directory and changes nothing: which "
          "release it is and what to run next; the nine paths of STUFF.DAT as DOS will find them "
          "(a directory, on a mapped drive, every component there, valid 8.3 names, no names "

@@ -33,8 +33,8 @@ std::string joined(const std::vector<std::string> &lines) {
 // STUFF.DAT's record with one change made through its fields.
 void change_system(const fs::path &home, const std::function<void(df::SystemConfig &)> &change) {
     const std::string bytes = TempDrive::read(home / "STUFF.DAT");
-    auto system = df::from_bytes<df::SystemConfig>(
-        reinterpret_cast<const std::uint8_t *>(bytes.data()));
+    auto system =
+        df::from_bytes<df::SystemConfig>(reinterpret_cast<const std::uint8_t *>(bytes.data()));
     change(system);
     TempDrive::write(home / "STUFF.DAT", record_bytes(system) + bytes.substr(sizeof system));
 }
@@ -52,7 +52,8 @@ TEST_F(Tvcheck, FreshInstallationIsSound) {
     const auto snapshot_before = TempDrive::read(home.home() / "STUFF.DAT");
     const ProgramResult result = check();
     EXPECT_EQ(result.exit_code, 0) << result.out;
-    EXPECT_EQ(joined(lines_starting(result.out, "FAIL")) + joined(lines_starting(result.out, "WARN")),
+    EXPECT_EQ(joined(lines_starting(result.out, "FAIL")) +
+                  joined(lines_starting(result.out, "WARN")),
               "");
     EXPECT_NE(result.out.find("OK   C:\\BBS: release: a fresh TVSETUP installation"),
               std::string::npos);
@@ -97,9 +98,8 @@ TEST_F(Tvcheck, FindsEachFault) {
              fs::create_directories(h.drive.root() / "MYBBS-HOME" / "GFILES");
              for (const auto &entry : fs::directory_iterator(h.gfiles()))
                  fs::copy(entry.path(), h.drive.root() / "MYBBS-HOME" / "GFILES");
-             change_system(h.home(), [](df::SystemConfig &s) {
-                 s.gfiles_path = "C:\\MYBBS-HOME\\GFILES\\";
-             });
+             change_system(h.home(),
+                           [](df::SystemConfig &s) { s.gfiles_path = "C:\\MYBBS-HOME\\GFILES\\"; });
          },
          "FAIL C:\\MYBBS-HOME: GFILES path: the host name \"MYBBS-HOME\" is no 8.3 DOS name; "
          "DOSBox shows it as MYBBS-~1"},
@@ -122,7 +122,8 @@ TEST_F(Tvcheck, FindsEachFault) {
          "\"Menus\""},
         {"GFILES without its backslash",
          [](ReleaseHome &h) {
-             change_system(h.home(), [](df::SystemConfig &s) { s.gfiles_path = "C:\\BBS\\GFILES"; });
+             change_system(h.home(),
+                           [](df::SystemConfig &s) { s.gfiles_path = "C:\\BBS\\GFILES"; });
          },
          "FAIL C:\\BBS\\GFILES: GFILES path does not end in a backslash"},
         {"a short STUFF.DAT",
@@ -146,9 +147,7 @@ TEST_F(Tvcheck, FindsEachFault) {
         {"a missing data file", [](ReleaseHome &h) { fs::remove(h.gfiles() / "BOARDS.DAT"); },
          "FAIL C:\\BBS\\GFILES\\BOARDS.DAT: missing"},
         {"a file the home's owner cannot write",
-         [](ReleaseHome &h) {
-             fs::permissions(h.gfiles() / "NAMES.LST", fs::perms::owner_read);
-         },
+         [](ReleaseHome &h) { fs::permissions(h.gfiles() / "NAMES.LST", fs::perms::owner_read); },
          "FAIL C:\\BBS\\GFILES\\NAMES.LST: not writable by the account that owns the home"},
         {"data files that differ only in case",
          [](ReleaseHome &h) { TempDrive::write(h.gfiles() / "zlog.dat", std::string(45, 0)); },
@@ -172,9 +171,9 @@ TEST_F(Tvcheck, FindsEachFault) {
         const ProgramResult result = faulty.run(TORVA_TVCHECK, "");
         EXPECT_EQ(result.exit_code, 1) << result.out;
         const std::vector<std::string> fails = lines_starting(result.out, "FAIL");
-        EXPECT_TRUE(std::any_of(fails.begin(), fails.end(),
-                                [&](const std::string &l) { return l.rfind(fault.line, 0) == 0; }))
-            << joined(fails);
+        EXPECT_TRUE(std::any_of(fails.begin(), fails.end(), [&](const std::string &l) {
+            return l.rfind(fault.line, 0) == 0;
+        })) << joined(fails);
     }
 }
 
@@ -220,9 +219,10 @@ TEST_F(Tvcheck, JsonHelpAndTrouble) {
     EXPECT_EQ(json.exit_code, 1);
     EXPECT_EQ(json.out.rfind("{\n  \"release\": \"a fresh TVSETUP installation\"", 0), 0u)
         << json.out;
-    EXPECT_NE(json.out.find("{\"level\": \"FAIL\", \"path\": \"C:\\\\BBS\\\\GFILES\\\\BOARDS.DAT\", "
-                            "\"text\": \"missing: TVSETUP writes it and the BBS reads it here\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        json.out.find("{\"level\": \"FAIL\", \"path\": \"C:\\\\BBS\\\\GFILES\\\\BOARDS.DAT\", "
+                      "\"text\": \"missing: TVSETUP writes it and the BBS reads it here\"}"),
+        std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("\"fail\": 1}"), std::string::npos);
 
@@ -231,9 +231,9 @@ TEST_F(Tvcheck, JsonHelpAndTrouble) {
     EXPECT_NE(help.out.find("Usage: tvcheck [--json]"), std::string::npos) << help.out;
     EXPECT_EQ(check({"--jsn"}).exit_code, 64);
 
-    const ProgramResult full = run_program(
-        "/bin/sh", {"-c", std::string(TORVA_TVCHECK) + " > /dev/full"}, "",
-        {"TORVA_DRIVE_C=" + home.drive.root().string()});
+    const ProgramResult full =
+        run_program("/bin/sh", {"-c", std::string(TORVA_TVCHECK) + " > /dev/full"}, "",
+                    {"TORVA_DRIVE_C=" + home.drive.root().string()});
     EXPECT_EQ(full.exit_code, 2) << full.err;
     EXPECT_NE(full.err.find("tvcheck: cannot write to standard output"), std::string::npos);
 }
