@@ -1,9 +1,6 @@
 #include "datafiles/layout_registry.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <stdexcept>
 
 #include "datafiles/archiver_entry.h"
 #include "datafiles/board_record.h"
@@ -39,138 +36,151 @@ std::string upper(std::string_view text) {
     return platform::ascii_upper(text);
 }
 
-std::size_t number_at(std::string_view text, std::size_t &at) {
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (error != std::errc()) throw std::logic_error("no number in encoding " + std::string(text));
-    at = static_cast<std::size_t>(end - text.data());
-    return value;
-}
+template <typename Record> const Layout &nested_layout();
 
-// The structure of a field from its encoding. The encoding is what Encoding<T> made of the
-// field's declared type, so this reads the declaration back, one type at a time; a nested
-// record is named by its type and must be one of nested_layouts().
-FieldShape shape_of(std::string_view encoding, std::size_t width,
-                    const std::vector<Layout> &nested) {
+FieldShape simple(FieldKind kind, std::size_t width) {
     FieldShape shape;
+    shape.kind = kind;
     shape.width = width;
-    static constexpr std::pair<std::string_view, FieldKind> simple[] = {
-        {"Byte", FieldKind::byte},       {"Char", FieldKind::character},
-        {"Bool", FieldKind::boolean},    {"Attr", FieldKind::attribute},
-        {"Int16", FieldKind::int16},     {"Word16", FieldKind::word16},
-        {"Int32", FieldKind::int32},
-    };
-    for (const auto &[name, kind] : simple)
-        if (encoding == name) {
-            shape.kind = kind;
-            return shape;
-        }
-    if (encoding == "CharSet") {
-        shape.kind = FieldKind::set;
-        shape.hi = 255;
-        return shape;
-    }
-    if (encoding.starts_with("Str[")) {
-        std::size_t at = 4;
-        shape.kind = FieldKind::text;
-        shape.capacity = number_at(encoding, at);
-        return shape;
-    }
-    if (encoding.starts_with("Set(")) {
-        std::size_t at = 4;
-        shape.kind = FieldKind::set;
-        shape.lo = static_cast<unsigned>(number_at(encoding, at));
-        at += 2; // ".."
-        shape.hi = static_cast<unsigned>(number_at(encoding, at));
-        return shape;
-    }
-    if (encoding.starts_with("array [")) {
-        std::size_t at = 7;
-        shape.count = number_at(encoding, at);
-        const std::string_view of = "] of ";
-        if (encoding.substr(at, of.size()) != of)
-            throw std::logic_error("unknown encoding " + std::string(encoding));
-        const std::string_view element = encoding.substr(at + of.size());
-        if (element == "Byte") {
-            shape.kind = FieldKind::byte_area;
-            return shape;
-        }
-        shape.kind = FieldKind::array;
-        shape.element = std::make_shared<const FieldShape>(
-            shape_of(element, shape.count == 0 ? 0 : width / shape.count, nested));
-        return shape;
-    }
-    for (const Layout &layout : nested)
-        if (layout.name == encoding) {
-            shape.kind = FieldKind::record;
-            shape.record = &layout;
-            return shape;
-        }
-    throw std::logic_error("no layout for the nested record " + std::string(encoding));
+    return shape;
 }
 
+// The structure of a field of type T, from the type itself.
+template <typename T> struct ShapeOf;
+
+template <> struct ShapeOf<Byte> {
+    static FieldShape get() { return simple(FieldKind::byte, 1); }
+};
+template <> struct ShapeOf<Char> {
+    static FieldShape get() { return simple(FieldKind::character, 1); }
+};
+template <> struct ShapeOf<Bool> {
+    static FieldShape get() { return simple(FieldKind::boolean, 1); }
+};
+template <> struct ShapeOf<Attr> {
+    static FieldShape get() { return simple(FieldKind::attribute, 1); }
+};
+template <> struct ShapeOf<Int16> {
+    static FieldShape get() { return simple(FieldKind::int16, 2); }
+};
+template <> struct ShapeOf<Word16> {
+    static FieldShape get() { return simple(FieldKind::word16, 2); }
+};
+template <> struct ShapeOf<Int32> {
+    static FieldShape get() { return simple(FieldKind::int32, 4); }
+};
+template <std::size_t N> struct ShapeOf<Str<N>> {
+    static FieldShape get() {
+        FieldShape shape = simple(FieldKind::text, sizeof(Str<N>));
+        shape.capacity = N;
+        return shape;
+    }
+};
+template <unsigned Lo, unsigned Hi> struct ShapeOf<Set<Lo, Hi>> {
+    static FieldShape get() {
+        FieldShape shape = simple(FieldKind::set, sizeof(Set<Lo, Hi>));
+        shape.lo = Lo;
+        shape.hi = Hi;
+        return shape;
+    }
+};
+template <std::size_t N> struct ShapeOf<Array<Byte, N>> {
+    static FieldShape get() {
+        FieldShape shape = simple(FieldKind::byte_area, N);
+        shape.count = N;
+        return shape;
+    }
+};
+template <typename T, std::size_t N> struct ShapeOf<Array<T, N>> {
+    static FieldShape get() {
+        FieldShape shape = simple(FieldKind::array, sizeof(Array<T, N>));
+        shape.count = N;
+        shape.element = std::make_shared<const FieldShape>(ShapeOf<T>::get());
+        return shape;
+    }
+};
 template <typename Record>
-Layout layout_of(std::vector<std::string> masks, bool one_record, std::string about,
-                 const std::vector<Layout> &nested) {
+requires requires {
+    Record::record_name;
+}
+struct ShapeOf<Record> {
+    static FieldShape get() {
+        FieldShape shape = simple(FieldKind::record, sizeof(Record));
+        shape.record = &nested_layout<Record>();
+        return shape;
+    }
+};
+
+// A layout from the record's declaration: each field's name, offset, width and encoding from
+// its field list, its structure from its type.
+template <typename Record>
+Layout layout_of(std::vector<std::string> masks, bool one_record, std::string about) {
     Layout layout{Record::record_name, sizeof(Record), std::move(masks), one_record,
                   std::move(about), {}};
-    for (const FieldInfo &info : record_fields<Record>()) {
-        LayoutField field{info.name, info.offset, info.width, info.encoding,
-                          shape_of(info.encoding, info.width, nested),
-                          std::string_view(info.name).find("password") != std::string_view::npos};
-        layout.fields.push_back(std::move(field));
-    }
+    const std::vector<FieldInfo> &infos = record_fields<Record>();
+    visit_fields<Record>([&](const char *name, auto type) {
+        using Field = typename decltype(type)::type;
+        const FieldInfo &info = infos.at(layout.fields.size());
+        const std::string_view field_name(name);
+        layout.fields.push_back({info.name, info.offset, info.width, info.encoding,
+                                 ShapeOf<Field>::get(),
+                                 field_name.find("password") != std::string_view::npos});
+    });
     return layout;
 }
 
-// One line per record that lives inside others; a record nested in a nested one comes after
-// it.
-std::vector<Layout> make_nested_layouts() {
-    std::vector<Layout> out;
-    out.reserve(8); // the layouts point at each other: no reallocation
-    out.push_back(layout_of<ArchiverEntry>({}, false, "an archiver row of the system record", out));
-    out.push_back(layout_of<ZlogEntry>({}, false, "a log entry (ZLOG.DAT, system record)", out));
-    out.push_back(layout_of<VotingChoice>({}, false, "a choice of a voting topic", out));
-    return out;
+// The records met inside others, in the order they were first met.
+std::vector<const Layout *> &nested_list() {
+    static std::vector<const Layout *> list;
+    return list;
+}
+
+template <typename Record> const Layout &nested_layout() {
+    static const Layout layout = [] {
+        Layout made = layout_of<Record>({}, false, "a record inside others");
+        return made;
+    }();
+    static const bool listed = (nested_list().push_back(&layout), true);
+    (void)listed;
+    return layout;
 }
 
 // One line per layout of a data file. Where several layouts share a file name, the file's size
 // decides, in this order.
 std::vector<Layout> make_file_layouts() {
-    const std::vector<Layout> &n = nested_layouts();
     return {
-        layout_of<SystemConfig>({"STUFF.DAT", "STATUS.DAT"}, true, "system configuration", n),
-        layout_of<TelegardStatus>({"STATUS.DAT"}, true, "Telegard 2.5 system record", n),
-        layout_of<TelegardModem>({"MODEM.DAT"}, true, "Telegard 2.5 modem configuration", n),
-        layout_of<ModemConfig>({"MODEM*.DAT"}, true, "modem configuration of a node", n),
-        layout_of<FidoNetConfig>({"FIDONET.DAT"}, true, "FidoNet configuration", n),
-        layout_of<UserRecord>({"USER.LST"}, false, "user accounts, record n = user n", n),
-        layout_of<NameIndexEntry>({"NAMES.LST"}, false, "user name index", n),
-        layout_of<StringTable>({"STRING.DAT"}, true, "texts the BBS shows", n),
-        layout_of<BoardRecord>({"BOARDS.DAT"}, false, "message bases", n),
-        layout_of<FileAreaRecord>({"UPLOADS.DAT"}, false, "file areas", n),
-        layout_of<FileDirEntry>({"*.DIR"}, false, "file list of a file area", n),
-        layout_of<EventRecord>({"EVENTS.DAT"}, false, "scheduled events", n),
-        layout_of<TelegardEvent>({"EVENTS.DAT"}, false, "Telegard 2.5 scheduled events", n),
-        layout_of<ZlogEntry>({"ZLOG.DAT"}, false, "log", n),
-        layout_of<LastCallerEntry>({"LASTON.DAT"}, false, "recent callers", n),
-        layout_of<GfilesEntry>({"GFILES.DAT"}, false, "text-file section", n),
-        layout_of<VerboseRecord>({"VERBOSE.DAT"}, true, "four texts", n),
-        layout_of<VotingTopic>({"VOTING.DAT"}, false, "voting topics", n),
-        layout_of<ShortMessage>({"SHORTMSG.DAT"}, false, "short messages", n),
-        layout_of<MacroRecord>({"MACRO.LST"}, false, "macro texts", n),
-        layout_of<ProtocolEntry>({"POLIST.DAT"}, false, "protocol list (release 1.2 on)", n),
+        layout_of<SystemConfig>({"STUFF.DAT", "STATUS.DAT"}, true, "system configuration"),
+        layout_of<TelegardStatus>({"STATUS.DAT"}, true, "Telegard 2.5 system record"),
+        layout_of<TelegardModem>({"MODEM.DAT"}, true, "Telegard 2.5 modem configuration"),
+        layout_of<ModemConfig>({"MODEM*.DAT"}, true, "modem configuration of a node"),
+        layout_of<FidoNetConfig>({"FIDONET.DAT"}, true, "FidoNet configuration"),
+        layout_of<UserRecord>({"USER.LST"}, false, "user accounts, record n = user n"),
+        layout_of<NameIndexEntry>({"NAMES.LST"}, false, "user name index"),
+        layout_of<StringTable>({"STRING.DAT"}, true, "texts the BBS shows"),
+        layout_of<BoardRecord>({"BOARDS.DAT"}, false, "message bases"),
+        layout_of<FileAreaRecord>({"UPLOADS.DAT"}, false, "file areas"),
+        layout_of<FileDirEntry>({"*.DIR"}, false, "file list of a file area"),
+        layout_of<EventRecord>({"EVENTS.DAT"}, false, "scheduled events"),
+        layout_of<TelegardEvent>({"EVENTS.DAT"}, false, "Telegard 2.5 scheduled events"),
+        layout_of<ZlogEntry>({"ZLOG.DAT"}, false, "log"),
+        layout_of<LastCallerEntry>({"LASTON.DAT"}, false, "recent callers"),
+        layout_of<GfilesEntry>({"GFILES.DAT"}, false, "text-file section"),
+        layout_of<VerboseRecord>({"VERBOSE.DAT"}, true, "four texts"),
+        layout_of<VotingTopic>({"VOTING.DAT"}, false, "voting topics"),
+        layout_of<ShortMessage>({"SHORTMSG.DAT"}, false, "short messages"),
+        layout_of<MacroRecord>({"MACRO.LST"}, false, "macro texts"),
+        layout_of<ProtocolEntry>({"POLIST.DAT"}, false, "protocol list (release 1.2 on)"),
         layout_of<LegacyProtocolEntry>({"POLIST.DAT"}, false,
-                                       "protocol list before release 1.2 and of Telegard", n),
-        layout_of<NodeRecord>({"NODES.DAT"}, false, "node list", n),
+                                       "protocol list before release 1.2 and of Telegard"),
+        layout_of<NodeRecord>({"NODES.DAT"}, false, "node list"),
     };
 }
 
 } // namespace
 
-const std::vector<Layout> &nested_layouts() {
-    static const std::vector<Layout> layouts = make_nested_layouts();
-    return layouts;
+const std::vector<const Layout *> &nested_layouts() {
+    file_layouts(); // meets every nested record
+    return nested_list();
 }
 
 const std::vector<Layout> &file_layouts() {
@@ -180,9 +190,10 @@ const std::vector<Layout> &file_layouts() {
 
 const Layout *find_layout(std::string_view name) {
     const std::string wanted = upper(name);
-    for (const auto *list : {&file_layouts(), &nested_layouts()})
-        for (const Layout &layout : *list)
-            if (upper(layout.name) == wanted) return &layout;
+    for (const Layout &layout : file_layouts())
+        if (upper(layout.name) == wanted) return &layout;
+    for (const Layout *layout : nested_layouts())
+        if (upper(layout->name) == wanted) return layout;
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 // The registry "file name + size -> layout": every record layout the BBS keeps in a data file,
 // today's and the older releases' and Telegard's, with the files it is found in and its field
-// list at run time, each field's structure taken from the record's own declaration.
+// list at run time, each field's structure built from its declared type.
 #pragma once
 
 #include <cstddef>
@@ -64,8 +64,9 @@ struct Layout {
 
 // Every layout of a data file, in the order in which a file name tries them.
 const std::vector<Layout> &file_layouts();
-// The records that only live inside other records (archiver rows, voting choices and the like).
-const std::vector<Layout> &nested_layouts();
+// The records that live inside other records (archiver rows, voting choices and the like), as
+// the layouts of data files hold them.
+const std::vector<const Layout *> &nested_layouts();
 
 // The layout of that name (either case), of a data file or nested; null when none has it.
 const Layout *find_layout(std::string_view name);

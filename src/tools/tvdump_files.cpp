@@ -233,8 +233,9 @@ void list_layouts(Output &out) {
     };
     for (const df::Layout &layout : df::file_layouts())
         list(layout);
-    for (const df::Layout &layout : df::nested_layouts())
-        list(layout);
+    // A record kept both in a file of its own and inside others is listed once.
+    for (const df::Layout *layout : df::nested_layouts())
+        if (df::find_layout(layout->name) == layout) list(*layout);
 }
 
 } // namespace torva::tools

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,21 +57,59 @@ TEST(RootRun, NewInstallationBelongsToTheHomesAccountAndKeepsPasswordsPrivate) {
         EXPECT_EQ(stat_of(file).st_mode & 07, 0u) << file;
 }
 
-TEST(RootRun, ConversionLeavesFilesOfTheHomesAccountWithTheirModes) {
-    SKIP_UNLESS_ROOT();
-    ReleaseHome home;
-    home.build(R::release_1);
-    give_to_bbs_account(home.home());
-    ASSERT_EQ(::chmod((home.home() / "STATUS.DAT").c_str(), 0600), 0);
-    ASSERT_EQ(::chmod((home.gfiles() / "STRING.DAT").c_str(), 0640), 0);
-    ASSERT_EQ(home.run(TORVA_CONV10TO12, "Y").exit_code, 0);
-    EXPECT_EQ(not_of_bbs_account(home.home()), std::vector<std::string>{});
-    const fs::path backup = home.home() / "BACKUP" / "CONV1012.001";
-    EXPECT_EQ(stat_of(home.home() / "STUFF.DAT").st_mode & 0777, 0600u);
-    EXPECT_EQ(stat_of(backup / "STATUS.DAT").st_mode & 0777, 0600u); // a copy, not a link
-    EXPECT_EQ(stat_of(home.gfiles() / "STRING.DAT").st_mode & 0777, 0640u);
-    EXPECT_EQ(stat_of(backup / "STRING.DAT").st_mode & 0777, 0640u);
+// The mode of every regular file below a folder, by its path from there.
+std::map<std::string, unsigned> modes(const fs::path &root) {
+    std::map<std::string, unsigned> out;
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            out[fs::relative(entry.path(), root).string()] = stat_of(entry.path()).st_mode & 07777;
+    return out;
 }
+
+struct ConversionCase {
+    Release release;
+    std::string program;
+    std::string keys;
+};
+
+class RootConversion : public ::testing::TestWithParam<ConversionCase> {};
+
+// Each file a conversion rewrites, renames or keeps a copy of has no wider mode than before
+// (password files 0600, the others 0640), and every file and folder belongs to the home's
+// account.
+TEST_P(RootConversion, LeavesFilesOfTheHomesAccountNoWiderThanBefore) {
+    SKIP_UNLESS_ROOT();
+    const ConversionCase &c = GetParam();
+    ReleaseHome home;
+    home.build(c.release);
+    give_to_bbs_account(home.home());
+    for (const auto &[name, mode] : modes(home.home())) {
+        const bool passwords =
+            name == "STATUS.DAT" || name == "STUFF.DAT" || name == "GFILES/USER.LST";
+        ASSERT_EQ(::chmod((home.home() / name).c_str(), passwords ? 0600 : 0640), 0);
+    }
+    const auto before = modes(home.home());
+    ASSERT_EQ(home.run(c.program, c.keys).exit_code, 0);
+    EXPECT_EQ(not_of_bbs_account(home.home()), std::vector<std::string>{});
+    for (const auto &[name, mode] : modes(home.home())) {
+        // A backup copy stands for the file of its name in the home or in GFILES.
+        const std::string base = fs::path(name).filename().string();
+        std::string original = name.rfind("BACKUP/", 0) == 0 ? base : name;
+        if (original == "STUFF.DAT" && !before.contains(original)) original = "STATUS.DAT";
+        if (!before.contains(original)) original = "GFILES/" + base;
+        if (!before.contains(original)) continue; // a file the run made new
+        EXPECT_EQ(mode & ~before.at(original), 0u) << name << " wider than " << original;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryConversion, RootConversion,
+                         ::testing::Values(ConversionCase{R::telegard_25, TORVA_TGCONV, "Y1\r"},
+                                           ConversionCase{R::release_1, TORVA_CONV10TO12, "Y"},
+                                           ConversionCase{R::release_11, TORVA_CONV11TO12, "Y"},
+                                           ConversionCase{R::release_12, TORVA_CONV12TO13, "Y"}),
+                         [](const ::testing::TestParamInfo<ConversionCase> &param) {
+                             return fs::path(param.param.program).filename().string();
+                         });
 
 // The work file of a large USER.LST, watched while conv12to13 writes it and after a kill.
 TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {

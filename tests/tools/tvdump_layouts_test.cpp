@@ -51,22 +51,28 @@ TEST(choose_layout, ByNameThenSize) {
 // Each field of every registered layout lies right after the one before it, and a nested
 // record or an array is as wide as its parts.
 TEST(file_layouts, FieldsCoverEachRecordExactly) {
-    for (const auto *list : {&df::file_layouts(), &df::nested_layouts()})
-        for (const df::Layout &layout : *list) {
-            std::size_t next = 0;
-            for (const df::LayoutField &field : layout.fields) {
-                EXPECT_EQ(field.offset, next) << layout.name << "." << field.name;
-                const df::FieldShape &s = field.shape;
-                if (s.kind == df::FieldKind::array) {
-                    EXPECT_EQ(s.count * s.element->width, field.width) << field.name;
-                }
-                if (s.kind == df::FieldKind::record) {
-                    EXPECT_EQ(s.record->record_size, field.width) << field.name;
-                }
-                next = field.offset + field.width;
+    std::vector<const df::Layout *> all;
+    for (const df::Layout &layout : df::file_layouts())
+        all.push_back(&layout);
+    all.insert(all.end(), df::nested_layouts().begin(), df::nested_layouts().end());
+    EXPECT_EQ(df::nested_layouts().size(), 3u); // archiver rows, the log entry, voting choices
+    for (const df::Layout *each : all) {
+        const df::Layout &layout = *each;
+        std::size_t next = 0;
+        for (const df::LayoutField &field : layout.fields) {
+            EXPECT_EQ(field.offset, next) << layout.name << "." << field.name;
+            const df::FieldShape &s = field.shape;
+            EXPECT_EQ(s.width, field.width) << field.name;
+            if (s.kind == df::FieldKind::array) {
+                EXPECT_EQ(s.count * s.element->width, field.width) << field.name;
             }
-            EXPECT_EQ(next, layout.record_size) << layout.name;
+            if (s.kind == df::FieldKind::record) {
+                EXPECT_EQ(s.record->record_size, field.width) << field.name;
+            }
+            next = field.offset + field.width;
         }
+        EXPECT_EQ(next, layout.record_size) << layout.name;
+    }
 }
 
 const Table telegard_status = {
