@@ -582,6 +582,18 @@ int sync_file(FileHandle &file) {
     return dos_error::none;
 }
 
+int sync_file_system(std::string_view directory) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    const HostName where = resolve(directory);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::path_not_found;
+    FileHandle folder(::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open()) return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
+    if (::syncfs(folder.fd()) != 0)
+        return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
+    return dos_error::none;
+}
+
 int close_file(FileHandle &file) {
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const int fd = file.release();

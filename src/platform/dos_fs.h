@@ -136,6 +136,9 @@ int seek_file(FileHandle &file, std::uint64_t byte_position);
 int file_size(FileHandle &file, std::uint64_t &size);
 int sync_file(FileHandle &file); // to the disk, before a work file replaces a data file
 int close_file(FileHandle &file);
+// Everything written to the file system that holds a directory, put on the disk in one go:
+// the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
+int sync_file_system(std::string_view directory);
 
 // Whole-file operations.
 bool file_exists(std::string_view name);  // an existing entry that is not a directory
