@@ -14,6 +14,7 @@ namespace torva::setup {
 namespace {
 
 constexpr std::size_t copy_block = 16384;
+constexpr std::size_t few_copies = 8;
 
 // Files that were there to move but stayed where they were.
 int left_behind = 0;
@@ -234,8 +235,19 @@ void finish_moves() {
     if (pending.moves.empty()) return;
     const std::string directory = folder_of(pending.moves.front().destination);
     // Every copy on the disk before any takes its name, and every name before a source goes.
-    if (const int code = platform::sync_file_system(directory); code != 0)
+    // A few copies are synced one by one; more at once with the file system, which also
+    // writes out whatever else waits for that disk.
+    if (pending.moves.size() < few_copies) {
+        for (const PendingMove &move : pending.moves) {
+            platform::FileHandle copy;
+            int code = platform::open_file(move.work, platform::OpenMode::read_only, copy);
+            if (code == 0) code = platform::sync_file(copy);
+            if (code == 0) code = platform::close_file(copy);
+            if (code != 0) platform::fail_file_operation("write", move.destination, code);
+        }
+    } else if (const int code = platform::sync_file_system(directory); code != 0) {
         platform::fail_file_operation("write", pending.moves.front().destination, code);
+    }
     for (; pending.renamed < pending.moves.size(); ++pending.renamed) {
         const PendingMove &move = pending.moves[pending.renamed];
         if (const int code = platform::replace_file(move.work, move.destination); code != 0)
