@@ -89,7 +89,8 @@ Backup::Backup(std::string_view program) {
     for (int number = highest_backup_number(program) + 1;; ++number) {
         if (number > 999) {
             console::write_line("There is no free backup folder number left in " +
-                                pf::full_path(parent) + ": move old backups away first.");
+                                pf::escape_controls(pf::full_path(parent)) +
+                                ": move old backups away first.");
             pf::end_program(pf::dos_error::access_denied);
         }
         const std::string folder = backup_folder_name(program, number);
@@ -101,12 +102,13 @@ Backup::Backup(std::string_view program) {
         if (code != pf::dos_error::access_denied || !pf::entry_exists(folder))
             pf::fail_file_operation("make the directory", folder, code);
     }
-    console::write_line("Keeping the files this run changes in " + folder_);
+    console::write_line("Keeping the files this run changes in " + pf::escape_controls(folder_));
 }
 
 void Backup::report_success() const {
     console::write_line("Conversion complete.");
-    console::write_line("The files as they were before it are kept in " + folder_);
+    console::write_line("The files as they were before it are kept in " +
+                        pf::escape_controls(folder_));
 }
 
 void Backup::keep_replaced(std::string_view dos_name) {

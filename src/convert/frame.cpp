@@ -92,8 +92,9 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
         // Without STATUS.DAT but with STUFF.DAT, the likeliest reason is a run that has
         // converted this installation already.
         if (pf::file_exists(new_name))
-            console::write_line(pf::full_path(new_name) + " is there and " +
-                                pf::full_path(old_name) + " is not: converted already?");
+            console::write_line(pf::escape_controls(pf::full_path(new_name)) + " is there and " +
+                                pf::escape_controls(pf::full_path(old_name)) +
+                                " is not: converted already?");
         pf::fail_file_operation("rename", old_name, pf::dos_error::file_not_found);
     }
     if (pf::entry_exists(new_name))
@@ -104,7 +105,7 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 void check_protocol_count(std::string_view name) {
     const std::uint64_t count = check_records<df::LegacyProtocolEntry>(name, 0);
     if (count > MAX_PROTOCOLS) {
-        console::write_line(pf::full_path(name) + " holds " + std::to_string(count) +
+        console::write_line(pf::escape_controls(pf::full_path(name)) + " holds " + std::to_string(count) +
                             " protocols;");
         console::write_line("at most " + std::to_string(MAX_PROTOCOLS) +
                             " can be converted. Nothing has been changed.");
@@ -218,7 +219,6 @@ void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches) {
     // The rename comes first: a STUFF.DAT in the way stops it before the record is ever read.
     check_rename_free("STATUS.DAT", "STUFF.DAT");
-    check_records<df::SystemConfig>("STATUS.DAT", 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "datafiles/system_config.h"
 #include "datafiles/user_record.h"
 
 namespace torva::convert {
@@ -22,8 +23,9 @@ bool valid_node_character(char node_character);
 void reorder_user_record(datafiles::UserRecord &user);
 
 // Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record
-// that its work file can replace.
-void check_release_13_steps();
+// that its work file can replace. Gives the system record, read once for the checks and the
+// backup.
+datafiles::SystemConfig check_release_13_steps();
 
 void rebuild_temp_directories();
 void reorder_user_fields();

@@ -171,7 +171,7 @@ MoveResult copy_into_batch(std::string_view source, std::string_view destination
 
     platform::FileHandle to;
     if (platform::check_create(destination) != 0 ||
-        platform::create_work_file(work, destination, to) != 0) {
+        platform::create_work_file(work, source, to) != 0) {
         platform::close_file(from);
         result.done = false;
         return result;
@@ -250,7 +250,9 @@ void finish_moves() {
     }
     for (; pending.renamed < pending.moves.size(); ++pending.renamed) {
         const PendingMove &move = pending.moves[pending.renamed];
-        if (const int code = platform::replace_file(move.work, move.destination); code != 0)
+        if (const int code = platform::replace_file(move.work, move.destination,
+                                                    platform::Attributes::of_work_file);
+            code != 0)
             platform::fail_file_operation("rename", move.destination, code);
         note_written(move.destination);
     }
@@ -287,8 +289,8 @@ void copy_file_time(std::string_view source, std::string_view destination) {
 void move_to_dir(std::string_view name, std::string_view directory) {
     const std::string_view file_name = platform::last_component(name);
     const std::string destination = std::string(directory) + std::string(file_name);
-    const std::string line =
-        std::string(name) + "\x03\x09 --\x10 \x03\x0b" + std::string(directory);
+    const std::string line = platform::escape_controls(name) + "\x03\x09 --\x10 \x03\x0b" +
+                             platform::escape_controls(directory);
 
     // The bullet line is shown before the move, so that it stands above a failure report.
     // A file that is already where it belongs says so on its own line instead.
