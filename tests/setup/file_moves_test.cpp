@@ -285,6 +285,9 @@ TEST_F(SetupDrive, MovesOfABatchTakeTheirNamesTogetherAndOnlyThenTheSourcesGo) {
         TempDrive::write(drive.home() / name, bytes);
         ASSERT_EQ(platform::set_file_time(name, old_time), 0);
     }
+    // A moved file keeps its own mode, also over an older file of another.
+    fs::permissions(drive.home() / "B.ANS", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dest / "b.ans", fs::perms::owner_all | fs::perms::group_all);
     for (const auto &[name, bytes] : files)
         move_to_dir(platform::find_entries(name).at(0).name, "DEST\\");
 
@@ -309,6 +312,8 @@ TEST_F(SetupDrive, MovesOfABatchTakeTheirNamesTogetherAndOnlyThenTheSourcesGo) {
         EXPECT_EQ(time.seconds, old_time.seconds);
         EXPECT_FALSE(fs::exists(drive.home() / name));
     }
+    EXPECT_EQ(fs::status(dest / "b.ans").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(files_left_behind(), 0);
 }
 
