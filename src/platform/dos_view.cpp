@@ -128,6 +128,19 @@ PathView view_path(std::string_view dos_path) {
     return view;
 }
 
+std::vector<std::string> dos_path_problems(std::string_view dos_path) {
+    const PathView view = view_path(dos_path);
+    std::vector<std::string> problems;
+    if (view.drive_is_host_root)
+        problems.push_back("drive C: is unmapped: the host's root /");
+    for (const PathStep &step : view.steps)
+        if (!step.host_name.empty() && !step.valid_83)
+            problems.push_back("DOS shows " + step.host_name + " as " +
+                               (step.dos_shows.empty() ? std::string("another name")
+                                                       : step.dos_shows));
+    return problems;
+}
+
 std::vector<std::string> case_twins_of(std::string_view dos_name) {
     const HostName where = resolve(dos_name);
     if (where.error != dos_error::none || !where.exists) return {};

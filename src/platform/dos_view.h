@@ -36,6 +36,12 @@ struct PathView {
 // The components of a DOS path (expanded as DOS expands it), looked up one by one.
 PathView view_path(std::string_view dos_path);
 
+// What keeps DOS from finding a path where the host has it, one text per reason: an existing
+// component whose host name is no 8.3 name ("DOS shows MYBBS-HOME as MYBBS-~1") and a
+// drive C: that no variable maps, which is the host's root folder here and not under DOS.
+// Empty when DOS finds the path as it stands.
+std::vector<std::string> dos_path_problems(std::string_view dos_path);
+
 // Host names in the folder of a DOS name that differ from each other only in case, the
 // name's own among them; empty when there are none.
 std::vector<std::string> case_twins_of(std::string_view dos_name);

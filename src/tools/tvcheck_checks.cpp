@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "datafiles/system_config.h"
+#include "installation/backup.h"
 #include "installation/release_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs.h"
@@ -269,10 +270,41 @@ public:
             const in::BackupFolder &backup = r.backups[i];
             const bool latest =
                 i + 1 == r.backups.size() || r.backups[i + 1].program != backup.program;
-            add(Level::ok, backup.folder,
-                backup.program + " run " + std::to_string(backup.number) + ": " +
-                    backup_state(backup, latest));
+            const std::string run = backup.program + " run " + std::to_string(backup.number);
+            if (backup.journal)
+                journal_state(backup, run);
+            else
+                add(Level::ok, backup.folder, run + ": " + backup_state(backup, latest));
         }
+        for (const std::string &work : in::leftover_work_folders())
+            add(Level::warn, pf::full_path(work),
+                "a backup that was never completed; nothing had changed, and the next "
+                "conversion removes it");
+    }
+
+    // What the run's journal says of it.
+    void journal_state(const in::BackupFolder &backup, const std::string &run) {
+        const in::Journal &journal = *backup.journal;
+        const std::string by = run + " (" + journal.program + ", begun " + journal.started + ")";
+        switch (journal.state) {
+        case in::RunState::finished:
+            add(Level::ok, backup.folder, by + ": finished " + journal.state_time);
+            return;
+        case in::RunState::undone:
+            add(Level::ok, backup.folder, by + ": undone " + journal.state_time);
+            return;
+        case in::RunState::rolled_back:
+            add(Level::ok, backup.folder,
+                by + ": rolled back " + journal.state_time + "; the folder is on its way out");
+            return;
+        case in::RunState::planned:
+        case in::RunState::ready:
+        case in::RunState::undoing:
+            break;
+        }
+        add(Level::fail, backup.folder,
+            by + ": cut short; run " + journal.program +
+                " again: it offers to roll the run back (Y puts every file back)");
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installation/journal.h"
 #include "installation/release_installations.h"
 
 namespace torva::testing {
@@ -236,6 +237,42 @@ TEST_F(Tvcheck, JsonHelpAndTrouble) {
                     {"TORVA_DRIVE_C=" + home.drive.root().string()});
     EXPECT_EQ(full.exit_code, 2) << full.err;
     EXPECT_NE(full.err.find("tvcheck: cannot write to standard output"), std::string::npos);
+}
+
+} // namespace
+} // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+TEST(TvcheckJournal, ARunsJournalGivesItsState) {
+    ReleaseHome home;
+    home.build(Release::release_13);
+    const std::string folder = "C:\\BBS\\BACKUP\\CONV1213.001";
+    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1213.001");
+    installation::Journal journal;
+    journal.program = "conv12to13";
+    journal.started = "2026-12-23 14:30:05";
+    ASSERT_EQ(installation::write_journal(folder, journal), 0);
+
+    ProgramResult result = home.run(TORVA_TVCHECK, "");
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_NE(result.out.find("FAIL " + folder +
+                              ": CONV1213 run 1 (conv12to13, begun 2026-12-23 14:30:05): cut "
+                              "short; run conv12to13 again: it offers to roll the run back"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("release: a run cut short"), std::string::npos) << result.out;
+
+    ASSERT_EQ(installation::record_state(folder, installation::RunState::finished), 0);
+    result = home.run(TORVA_TVCHECK, "");
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_NE(result.out.find("OK   " + folder +
+                              ": CONV1213 run 1 (conv12to13, begun 2026-12-23 14:30:05): "
+                              "finished "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("release: release 1.3"), std::string::npos) << result.out;
 }
 
 } // namespace
