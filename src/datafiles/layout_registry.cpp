@@ -48,27 +48,16 @@ FieldShape simple(FieldKind kind, std::size_t width) {
 // The structure of a field of type T, from the type itself.
 template <typename T> struct ShapeOf;
 
-template <> struct ShapeOf<Byte> {
-    static FieldShape get() { return simple(FieldKind::byte, 1); }
+template <typename T, FieldKind Kind> struct SimpleShape {
+    static FieldShape get() { return simple(Kind, sizeof(T)); }
 };
-template <> struct ShapeOf<Char> {
-    static FieldShape get() { return simple(FieldKind::character, 1); }
-};
-template <> struct ShapeOf<Bool> {
-    static FieldShape get() { return simple(FieldKind::boolean, 1); }
-};
-template <> struct ShapeOf<Attr> {
-    static FieldShape get() { return simple(FieldKind::attribute, 1); }
-};
-template <> struct ShapeOf<Int16> {
-    static FieldShape get() { return simple(FieldKind::int16, 2); }
-};
-template <> struct ShapeOf<Word16> {
-    static FieldShape get() { return simple(FieldKind::word16, 2); }
-};
-template <> struct ShapeOf<Int32> {
-    static FieldShape get() { return simple(FieldKind::int32, 4); }
-};
+template <> struct ShapeOf<Byte> : SimpleShape<Byte, FieldKind::byte> {};
+template <> struct ShapeOf<Char> : SimpleShape<Char, FieldKind::character> {};
+template <> struct ShapeOf<Bool> : SimpleShape<Bool, FieldKind::boolean> {};
+template <> struct ShapeOf<Attr> : SimpleShape<Attr, FieldKind::attribute> {};
+template <> struct ShapeOf<Int16> : SimpleShape<Int16, FieldKind::int16> {};
+template <> struct ShapeOf<Word16> : SimpleShape<Word16, FieldKind::word16> {};
+template <> struct ShapeOf<Int32> : SimpleShape<Int32, FieldKind::int32> {};
 template <std::size_t N> struct ShapeOf<Str<N>> {
     static FieldShape get() {
         FieldShape shape = simple(FieldKind::text, sizeof(Str<N>));
@@ -115,8 +104,8 @@ struct ShapeOf<Record> {
 // its field list, its structure from its type.
 template <typename Record>
 Layout layout_of(std::vector<std::string> masks, bool one_record, std::string about) {
-    Layout layout{Record::record_name, sizeof(Record), std::move(masks), one_record,
-                  std::move(about), {}};
+    Layout layout{Record::record_name, sizeof(Record),   std::move(masks),
+                  one_record,          std::move(about), {}};
     const std::vector<FieldInfo> &infos = record_fields<Record>();
     visit_fields<Record>([&](const char *name, auto type) {
         using Field = typename decltype(type)::type;

@@ -32,9 +32,9 @@ enum class FieldKind {
 struct FieldShape {
     FieldKind kind = FieldKind::byte;
     std::size_t width = 0;
-    std::size_t capacity = 0; // text
-    unsigned lo = 0, hi = 0;  // set
-    std::size_t count = 0;    // array, byte_area
+    std::size_t capacity = 0;                  // text
+    unsigned lo = 0, hi = 0;                   // set
+    std::size_t count = 0;                     // array, byte_area
     std::shared_ptr<const FieldShape> element; // array
     const Layout *record = nullptr;            // record
 

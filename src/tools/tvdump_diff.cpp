@@ -141,8 +141,8 @@ private:
         const auto hex = [](const std::string &bytes, std::size_t from, std::size_t to,
                             std::string_view separator) {
             std::string out;
-            append_hex(out, reinterpret_cast<const std::uint8_t *>(bytes.data()) + from,
-                       to - from, separator);
+            append_hex(out, reinterpret_cast<const std::uint8_t *>(bytes.data()) + from, to - from,
+                       separator);
             return out;
         };
         for (std::size_t i = 0; i < old_bytes.size(); ++i) {
@@ -249,8 +249,7 @@ int diff_paths(std::string_view old_name, std::string_view new_name, const DumpO
         const auto it = files.find(name);
         if (it == files.end()) {
             complain("cannot open " + name + " in " +
-                     std::string(old_place.directory ? old_name : new_name) +
-                     ": file not found");
+                     std::string(old_place.directory ? old_name : new_name) + ": file not found");
             return tvdump_exit::trouble;
         }
         return old_place.directory

@@ -50,9 +50,9 @@ Located locate(std::string_view name) {
     } else {
         const platform::HostName resolved = platform::resolve(name);
         if (resolved.error != platform::dos_error::none || !resolved.exists) {
-            out.error = platform::describe_dos_error(
-                resolved.error != platform::dos_error::none ? resolved.error
-                                                            : platform::dos_error::file_not_found);
+            out.error = platform::describe_dos_error(resolved.error != platform::dos_error::none
+                                                         ? resolved.error
+                                                         : platform::dos_error::file_not_found);
             return out;
         }
         out.host = resolved.host;
@@ -117,14 +117,12 @@ bool select_fields(const df::Layout &layout, std::string_view shown_name,
     for (const std::string &name : options.fields)
         if (std::none_of(layout.fields.begin(), layout.fields.end(),
                          [&](const df::LayoutField &f) { return f.name == name; })) {
-            complain(std::string(shown_name) + ": " + layout.name + " has no field '" + name +
-                     "'");
+            complain(std::string(shown_name) + ": " + layout.name + " has no field '" + name + "'");
             return false;
         }
     for (const df::LayoutField &field : layout.fields)
-        if (options.fields.empty() ||
-            std::find(options.fields.begin(), options.fields.end(), field.name) !=
-                options.fields.end())
+        if (options.fields.empty() || std::find(options.fields.begin(), options.fields.end(),
+                                                field.name) != options.fields.end())
             out.push_back(&field);
     return true;
 }

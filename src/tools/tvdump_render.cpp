@@ -33,8 +33,8 @@ struct CharacterTables {
                 text[code] = static_cast<char>(code);
                 json[code] = std::string("\\") + static_cast<char>(code);
             } else {
-                platform::append_utf8(text[code], platform::cp437_glyph(
-                                                      static_cast<std::uint8_t>(code)));
+                platform::append_utf8(text[code],
+                                      platform::cp437_glyph(static_cast<std::uint8_t>(code)));
                 json[code] = text[code];
             }
         }
@@ -59,10 +59,9 @@ std::int64_t number_of(const FieldShape &shape, const std::uint8_t *p) {
     case FieldKind::word16:
         return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
     case FieldKind::int32:
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                         (static_cast<std::uint32_t>(p[1]) << 8) |
-                                         (static_cast<std::uint32_t>(p[2]) << 16) |
-                                         (static_cast<std::uint32_t>(p[3]) << 24));
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
     default:
         return p[0];
     }
@@ -218,9 +217,8 @@ void append_line_start(std::string &out, std::size_t offset, std::string_view na
 void append_text_lines(std::string &out, const FieldShape &shape, const std::uint8_t *p,
                        std::size_t offset, const std::string &name, bool secret,
                        const RenderOptions &options) {
-    const bool element_lines =
-        shape.kind == FieldKind::record ||
-        (shape.kind == FieldKind::array && !is_scalar(*shape.element));
+    const bool element_lines = shape.kind == FieldKind::record ||
+                               (shape.kind == FieldKind::array && !is_scalar(*shape.element));
     if (shape.kind == FieldKind::record) {
         for (const df::LayoutField &field : shape.record->fields)
             append_text_lines(out, field.shape, p + field.offset, offset + field.offset,
@@ -343,8 +341,7 @@ void append_json_value(std::string &out, const FieldShape &shape, const std::uin
 void append_masked_json(std::string &out, const FieldShape &shape, const std::uint8_t *p) {
     if (shape.kind == FieldKind::text && p[0] == 0)
         out += "\"\"";
-    else
-    {
+    else {
         out += '"';
         out += masked;
         out += '"';
@@ -363,8 +360,8 @@ void append_values(std::vector<NamedValue> &out, const FieldShape &shape, const 
     }
     if (shape.kind == FieldKind::array) {
         for (std::size_t i = 0; i < shape.count; ++i)
-            append_values(out, *shape.element, p + i * shape.element->width,
-                          indexed(name, i, i), secret, options);
+            append_values(out, *shape.element, p + i * shape.element->width, indexed(name, i, i),
+                          secret, options);
         return;
     }
     NamedValue value;

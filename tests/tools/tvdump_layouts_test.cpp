@@ -75,6 +75,7 @@ TEST(file_layouts, FieldsCoverEachRecordExactly) {
     }
 }
 
+// clang-format off
 const Table telegard_status = {
     {0, "gfiles_path", "Str[79]"},
     {80, "afiles_path", "Str[79]"},
@@ -165,6 +166,8 @@ const Table legacy_protocol = {
 };
 
 const Table node_record = {{0, "node_character", "Char"}, {1, "byte_value_1", "Byte"}};
+
+// clang-format on
 
 class TelegardAndOlderFiles : public ::testing::Test {
 protected:

@@ -5,6 +5,8 @@
 
 namespace torva::testing {
 
+// One row a line, as the documentation has them.
+// clang-format off
 inline const Table system_config = {
     {0, "reserved_area", "bytes 920"},
     {920, "stuff_path", "Str[79]"},
@@ -335,6 +337,8 @@ inline const Table macro_record = {
     {0, "macro_texts", "Str[240]*4"},
 };
 
+// clang-format on
+
 // The records that live inside others, by the name tvdump gives their type.
 inline void register_nested_tables() {
     nested_tables()["ArchiverEntry"] = {137,
@@ -347,7 +351,8 @@ inline void register_nested_tables() {
                                          {109, "comment_command", "Str[25]"},
                                          {135, "error_level", "Int16"}}};
     nested_tables()["ZlogEntry"] = {45, zlog_entry};
-    nested_tables()["VotingChoice"] = {43, {{0, "choice_text", "Str[40]"}, {41, "choice_value", "Int16"}}};
+    nested_tables()["VotingChoice"] = {
+        43, {{0, "choice_text", "Str[40]"}, {41, "choice_value", "Int16"}}};
 }
 
 } // namespace torva::testing

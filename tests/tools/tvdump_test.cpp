@@ -48,15 +48,15 @@ TEST_F(NewInstallation, JsonListsEveryFieldOfEveryFileWithTheValueWritten) {
         const Table &table;
     };
     const Expected files[] = {
-        {"STUFF.DAT", 6349, system_config},         {"GFILES/MODEM1.DAT", 252, modem_config},
-        {"GFILES/FIDONET.DAT", 652, fidonet_config}, {"GFILES/USER.LST", 893, user_record},
-        {"GFILES/NAMES.LST", 39, name_index_entry},  {"GFILES/STRING.DAT", 3647, string_table},
-        {"GFILES/BOARDS.DAT", 256, board_record},    {"GFILES/UPLOADS.DAT", 237, file_area_record},
-        {"GFILES/SYSOP.DIR", 146, file_dir_entry},   {"GFILES/MISC.DIR", 146, file_dir_entry},
-        {"GFILES/EVENTS.DAT", 64, event_record},     {"GFILES/ZLOG.DAT", 45, zlog_entry},
+        {"STUFF.DAT", 6349, system_config},           {"GFILES/MODEM1.DAT", 252, modem_config},
+        {"GFILES/FIDONET.DAT", 652, fidonet_config},  {"GFILES/USER.LST", 893, user_record},
+        {"GFILES/NAMES.LST", 39, name_index_entry},   {"GFILES/STRING.DAT", 3647, string_table},
+        {"GFILES/BOARDS.DAT", 256, board_record},     {"GFILES/UPLOADS.DAT", 237, file_area_record},
+        {"GFILES/SYSOP.DIR", 146, file_dir_entry},    {"GFILES/MISC.DIR", 146, file_dir_entry},
+        {"GFILES/EVENTS.DAT", 64, event_record},      {"GFILES/ZLOG.DAT", 45, zlog_entry},
         {"GFILES/LASTON.DAT", 72, last_caller_entry}, {"GFILES/GFILES.DAT", 118, gfiles_entry},
-        {"GFILES/VERBOSE.DAT", 204, verbose_record}, {"GFILES/VOTING.DAT", 512, voting_topic},
-        {"GFILES/SHORTMSG.DAT", 163, short_message}, {"GFILES/MACRO.LST", 964, macro_record},
+        {"GFILES/VERBOSE.DAT", 204, verbose_record},  {"GFILES/VOTING.DAT", 512, voting_topic},
+        {"GFILES/SHORTMSG.DAT", 163, short_message},  {"GFILES/MACRO.LST", 964, macro_record},
     };
     std::vector<std::string> arguments = {"--json", "--show-secrets"};
     for (const Expected &f : files)
@@ -120,7 +120,8 @@ TEST_F(NewInstallation, PasswordsAreMaskedUnlessAsked) {
         const ProgramResult result = tvdump(arguments);
         ASSERT_EQ(result.exit_code, 0) << result.err;
         for (const std::string secret : {"KVORN", "BRAMBLE", "4b564f524e", "4b 56 4f 52 4e"})
-            EXPECT_FALSE(contains(result.out, secret)) << secret << " shown with " << options.size();
+            EXPECT_FALSE(contains(result.out, secret))
+                << secret << " shown with " << options.size();
         EXPECT_TRUE(contains(result.out, "********"));
     }
     const std::vector<Json> lines = json_lines(tvdump({"--json", "STUFF.DAT"}).out);
@@ -169,7 +170,8 @@ TEST_F(NewInstallation, DamagedFilesAreShownWithTheirMarks) {
     EXPECT_EQ(lines[2]["trailing_bytes"], Json::of(11));
     EXPECT_EQ(lines[2]["bytes"], Json::of_text(hex_of(std::string(11, '\x5a'))));
     EXPECT_EQ(json_lines(tvdump({"--json", "--record", "0", "USER.LST"}).out).size(), 1u);
-    const std::vector<Json> tail = json_lines(tvdump({"--json", "--records", "2-9", "USER.LST"}).out);
+    const std::vector<Json> tail =
+        json_lines(tvdump({"--json", "--records", "2-9", "USER.LST"}).out);
     ASSERT_EQ(tail.size(), 1u);
     EXPECT_EQ(tail[0]["trailing_bytes"], Json::of(11));
     const ProgramResult text = tvdump({"USER.LST"});
@@ -313,22 +315,26 @@ TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
 TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
     const ProgramResult help = tvdump({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    for (const std::string option : {"--type", "--layouts", "--json", "--record ", "--records",
-                                     "--field", "--raw", "--show-secrets", "--diff",
-                                     "Exit codes:", "TORVA_DRIVE_C"})
+    for (const std::string option :
+         {"--type", "--layouts", "--json", "--record ", "--records", "--field", "--raw",
+          "--show-secrets", "--diff", "Exit codes:", "TORVA_DRIVE_C"})
         EXPECT_TRUE(contains(help.out, option)) << option;
     EXPECT_EQ(tvdump({"--version"}).out, "tvdump 1.3\n");
 
     const ProgramResult layouts = tvdump({"--layouts"});
     EXPECT_EQ(layouts.exit_code, 0);
     EXPECT_TRUE(contains(layouts.out, "TelegardStatus  5666 bytes, one record in STATUS.DAT"));
-    EXPECT_TRUE(contains(layouts.out, "    1368   1096  array [8] of ArchiverEntry    archivers\n"));
+    EXPECT_TRUE(
+        contains(layouts.out, "    1368   1096  array [8] of ArchiverEntry    archivers\n"));
     EXPECT_TRUE(contains(layouts.out, "      74     21  Str[20]                       password  "
                                       "(secret)"));
 
     for (const std::vector<std::string> &arguments :
-         std::vector<std::vector<std::string>>{{}, {"--bogus", "X"}, {"--record", "x", "X"},
-                                               {"--records", "5-2", "X"}, {"--type", "Nope", "X"},
+         std::vector<std::vector<std::string>>{{},
+                                               {"--bogus", "X"},
+                                               {"--record", "x", "X"},
+                                               {"--records", "5-2", "X"},
+                                               {"--type", "Nope", "X"},
                                                {"--diff", "ONE"}})
         EXPECT_EQ(tvdump(arguments).exit_code, 64) << arguments.size();
 }

@@ -310,8 +310,7 @@ inline std::string utf8_text(const std::string &bytes) {
 Json expected_object(const std::string &record, std::size_t base, const Table &table);
 
 // The value a field of `encoding` at `offset` of `record` holds, read from its bytes.
-inline Json expected_value(const std::string &record, std::size_t offset,
-                           const std::string &e) {
+inline Json expected_value(const std::string &record, std::size_t offset, const std::string &e) {
     const auto byte = [&](std::size_t k) {
         return static_cast<std::uint8_t>(record.at(offset + k));
     };
@@ -333,8 +332,8 @@ inline Json expected_value(const std::string &record, std::size_t offset,
             static_cast<std::uint32_t>(byte(2)) << 16 | static_cast<std::uint32_t>(byte(3)) << 24));
     if (e.rfind("Str[", 0) == 0) {
         const std::size_t capacity = std::stoul(e.substr(4));
-        return Json::of_text(utf8_text(record.substr(offset + 1, std::min<std::size_t>(
-                                                                     byte(0), capacity))));
+        return Json::of_text(
+            utf8_text(record.substr(offset + 1, std::min<std::size_t>(byte(0), capacity))));
     }
     if (e.rfind("Set(", 0) == 0) {
         const auto lo = static_cast<unsigned>(std::stoul(e.substr(4)));
