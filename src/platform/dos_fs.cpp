@@ -604,6 +604,18 @@ int sync_file(FileHandle &file) {
     return dos_error::none;
 }
 
+int sync_file_system(std::string_view directory) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    const HostName where = resolve(directory);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::path_not_found;
+    FileHandle folder(::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open()) return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
+    if (::syncfs(folder.fd()) != 0)
+        return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
+    return dos_error::none;
+}
+
 int close_file(FileHandle &file) {
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const int fd = file.release();
@@ -773,7 +785,8 @@ int check_create_work_file(std::string_view name) {
     return check_folder_takes_names(where.host);
 }
 
-int replace_file(std::string_view work_name, std::string_view target_name) {
+int replace_file(std::string_view work_name, std::string_view target_name,
+                 Attributes attributes) {
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
@@ -796,7 +809,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     // A link that took the data file's place since its place was taken: its target stays
     // untouched, and its mode (all permissions) is no mode to give the new file.
     if (had_old && S_ISLNK(old_file.st_mode)) return places::refuse(to.host, target.host);
-    if (had_old) {
+    const bool takes_old = had_old && attributes == Attributes::of_replaced_file;
+    if (takes_old) {
         FileHandle file(
             ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!file.is_open()) return errno_code();
@@ -812,7 +826,7 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
         0)
         return replaced();
     if (errno != EXDEV) return errno_code();
-    if (const int code = move_across(work, target, had_old ? &old_file : nullptr);
+    if (const int code = move_across(work, target, takes_old ? &old_file : nullptr);
         code != dos_error::none)
         return code;
     return replaced();

@@ -128,6 +128,7 @@ void initialize_bbs(PathTable &table) {
 
     console::section_bar("Moving menu files into MENUS directory");
     move_matching("*.MNU", table[menus_entry]);
+    finish_moves();
 
     // The closing lines speak of success; files that stayed behind are said once more here.
     if (const int left = files_left_behind(); left > 0) {
