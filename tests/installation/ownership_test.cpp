@@ -150,9 +150,8 @@ TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
             ended = ::waitpid(pid, &status, WNOHANG) == pid;
             continue;
         }
-        EXPECT_EQ(st.st_mode & 077, 0u);
-        if (st.st_size == 0) continue; // the owner is given before the first byte is written
         seen = true;
+        EXPECT_EQ(st.st_mode & 077, 0u);
         EXPECT_EQ(st.st_uid, bbs_uid);
         EXPECT_EQ(st.st_gid, bbs_gid);
     }
