@@ -427,18 +427,37 @@ bool model_of(std::string_view model_name, struct stat &model) {
 // from its first byte (the umask may narrow it; only its owner may write it even when the
 // model is read-only, so that the program can remove it again) and its owner and group;
 // without one `mode`, and the folder's owner and group in a run as root.
+int give_owner(const Place &place, const struct stat *model, int fd) {
+    if (model != nullptr) return take_owner(fd, *model);
+    take_folder_owner(place, fd);
+    return dos_error::none;
+}
+
+// Where the file system has files without a name, the new file is made as one, given its
+// owner, and then its name: nobody sees it under another owner. Not open when it cannot be.
+FileHandle create_unnamed_then_name(const Place &place, const struct stat *model, mode_t mode) {
+    FileHandle file(::openat(place.folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (!file.is_open() || give_owner(place, model, file.fd()) != dos_error::none) return {};
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
+    if (::linkat(AT_FDCWD, self.c_str(), place.folder.fd(), place.name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(file.fd(), "", place.folder.fd(), place.name.c_str(), AT_EMPTY_PATH) == 0)
+        return file;
+    return {};
+}
+
 int create_new_file(const Place &place, const struct stat *model, mode_t mode, FileHandle &out) {
     const mode_t first_mode = model != nullptr ? ((model->st_mode & 0777) | S_IWUSR) : mode;
-    FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
-    if (!file.is_open()) return errno == EEXIST ? dos_error::access_denied : code_of_open_at(place);
-    if (model != nullptr) {
-        if (const int code = take_owner(file.fd(), *model); code != dos_error::none) {
+    FileHandle file = create_unnamed_then_name(place, model, first_mode);
+    if (!file.is_open()) {
+        file = FileHandle(::openat(place.folder.fd(), place.name.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
+        if (!file.is_open())
+            return errno == EEXIST ? dos_error::access_denied : code_of_open_at(place);
+        if (const int code = give_owner(place, model, file.fd()); code != dos_error::none) {
             (void)::unlinkat(place.folder.fd(), place.name.c_str(), 0);
             return code;
         }
-    } else {
-        take_folder_owner(place, file.fd());
     }
     listings::added(place.folder.fd(), place.name);
     out = std::move(file);

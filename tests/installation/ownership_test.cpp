@@ -150,9 +150,8 @@ TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
             ended = ::waitpid(pid, &status, WNOHANG) == pid;
             continue;
         }
-        EXPECT_EQ(st.st_mode & 077, 0u);
-        if (st.st_size == 0) continue; // the owner is given before the first byte is written
         seen = true;
+        EXPECT_EQ(st.st_mode & 077, 0u);
         EXPECT_EQ(st.st_uid, bbs_uid);
         EXPECT_EQ(st.st_gid, bbs_gid);
     }
@@ -169,6 +168,20 @@ TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
     ASSERT_EQ(home.run(TORVA_CONV12TO13, "YY").exit_code, 0);
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(stat_of(home.gfiles() / "USER.LST").st_mode & 0777, 0600u);
+}
+
+// A work file a killed run left behind (a copy of every password, readable by everyone) goes
+// with the checks at the start, also when a later check stops the run.
+TEST(WorkFile, LeftoverOfAnEarlierRunGoesAtTheStart) {
+    ReleaseHome home;
+    home.build(R::release_12);
+    const fs::path leftover = home.gfiles() / "USER.$$$";
+    TempDrive::write(leftover, "every password");
+    ASSERT_EQ(::chmod(leftover.c_str(), 0644), 0);
+    fs::remove_all(home.temp());
+    fs::create_symlink("/", home.temp()); // a later check refuses this
+    EXPECT_EQ(home.run(TORVA_CONV12TO13, "Y").exit_code, 5);
+    EXPECT_FALSE(fs::exists(leftover));
 }
 
 } // namespace

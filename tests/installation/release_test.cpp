@@ -11,6 +11,7 @@
 #include "installation/release.h"
 #include "installation/release_guard.h"
 #include "installation/release_installations.h"
+#include "support/tree_contents.h"
 
 namespace torva::testing {
 namespace {
@@ -232,15 +233,6 @@ TEST(ReleaseDetection, UnknownInstallations) {
 namespace torva::testing {
 namespace {
 
-// Every file and directory under a folder with its bytes, to tell that a run changed nothing.
-std::map<std::string, std::string> tree(const std::filesystem::path &root) {
-    std::map<std::string, std::string> out;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
-        out[std::filesystem::relative(entry.path(), root).string()] =
-            entry.is_directory() ? "<dir>" : TempDrive::read(entry.path());
-    return out;
-}
-
 struct Refusal {
     const char *program_name;
     const char *program;
@@ -281,7 +273,7 @@ TEST(ReleaseGuard, EachConverterRefusesEveryWrongRelease) {
             ASSERT_EQ(home.run_tvsetup().exit_code, 0);
         else
             home.build(r.found);
-        const auto before = tree(home.drive.root());
+        const auto before = tree_contents(home.drive.root());
         // Y to go on; N to the question the weaker evidence asks.
         const ProgramResult result = home.run(r.program, "YN");
         EXPECT_EQ(result.exit_code, r.code) << result.out << result.err;
@@ -304,7 +296,7 @@ TEST(ReleaseGuard, EachConverterRefusesEveryWrongRelease) {
                                  std::string(installation::release_name(from)) + "."),
                   std::string::npos)
             << result.out;
-        EXPECT_EQ(tree(home.drive.root()), before) << "a refused run changed a file";
+        EXPECT_EQ(tree_contents(home.drive.root()), before) << "a refused run changed a file";
     }
 }
 
@@ -331,7 +323,7 @@ TEST(ReleaseGuard, ARunCutShortIsRefused) {
     journal.program = "conv12to13";
     journal.started = "2026-12-23 14:30:05";
     ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1213.001", journal), 0);
-    const auto before = tree(home.drive.root());
+    const auto before = tree_contents(home.drive.root());
     const ProgramResult result = home.run(TORVA_CONV12TO13, "YY");
     EXPECT_EQ(result.exit_code, installation::wrong_release_code) << result.out;
     EXPECT_NE(result.out.find("This installation looks like a run cut short"), std::string::npos)
@@ -339,7 +331,7 @@ TEST(ReleaseGuard, ARunCutShortIsRefused) {
     EXPECT_NE(result.out.find("Run conv12to13 again: it offers to roll the run of "),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(tree(home.drive.root()), before);
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
 }
 
 } // namespace
