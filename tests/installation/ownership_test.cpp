@@ -170,5 +170,19 @@ TEST(WorkFile, NeverWiderThanTheUserListWhileItIsWrittenAndAfterAKill) {
     EXPECT_EQ(stat_of(home.gfiles() / "USER.LST").st_mode & 0777, 0600u);
 }
 
+// A work file a killed run left behind (a copy of every password, readable by everyone) goes
+// with the checks at the start, also when a later check stops the run.
+TEST(WorkFile, LeftoverOfAnEarlierRunGoesAtTheStart) {
+    ReleaseHome home;
+    home.build(R::release_12);
+    const fs::path leftover = home.gfiles() / "USER.$$$";
+    TempDrive::write(leftover, "every password");
+    ASSERT_EQ(::chmod(leftover.c_str(), 0644), 0);
+    fs::remove_all(home.temp());
+    fs::create_symlink("/", home.temp()); // a later check refuses this
+    EXPECT_EQ(home.run(TORVA_CONV12TO13, "Y").exit_code, 5);
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
 } // namespace
 } // namespace torva::testing
