@@ -35,6 +35,8 @@ test-clang:
 
 bench: release
 	bench/conv12to13_vs_copy.sh build/release
+	bench/bench.py build/release
+	bench/tvdump_vs_od.sh build/release
 
 clean:
 	rm -rf build

@@ -225,8 +225,7 @@ void blank_stale_tail(int start_x, int start_y, int width, std::size_t shown_len
     place(first, column, row);
     place(last, last_column, last_row);
     place(last + 1, after_column, after_row);
-    const Attr rest =
-        after_row == last_row ? attr_at(after_column, after_row) : caller_attr;
+    const Attr rest = after_row == last_row ? attr_at(after_column, after_row) : caller_attr;
     blank_cells(column, row, last - first + 1, rest);
 }
 

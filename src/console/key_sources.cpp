@@ -19,8 +19,8 @@ constexpr int wait_slice_ms = 100;
 
 KeySource terminal_keys(InputReader read) {
     KeySource source;
-    source.poll = [read = std::move(read), decoder = pf::KeyDecoder{}](
-                      bool wait, std::string &keys) mutable {
+    source.poll = [read = std::move(read), decoder = pf::KeyDecoder{}](bool wait,
+                                                                       std::string &keys) mutable {
         const bool sequence_open = decoder.pending();
         const int timeout = sequence_open ? pf::escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
         const pf::InputByte in = read(timeout);

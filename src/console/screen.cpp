@@ -6,13 +6,13 @@ using platform::Attr;
 using platform::Cell;
 
 Cell &cell(Screen &screen, int column, int row) {
-    return screen.cells[static_cast<std::size_t>((row - 1) * platform::pc_screen_columns +
-                                                 column - 1)];
+    return screen
+        .cells[static_cast<std::size_t>((row - 1) * platform::pc_screen_columns + column - 1)];
 }
 
 const Cell &cell(const Screen &screen, int column, int row) {
-    return screen.cells[static_cast<std::size_t>((row - 1) * platform::pc_screen_columns +
-                                                 column - 1)];
+    return screen
+        .cells[static_cast<std::size_t>((row - 1) * platform::pc_screen_columns + column - 1)];
 }
 
 bool row_has_text(const Screen &screen, int row, int from, int to) {

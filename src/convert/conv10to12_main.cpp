@@ -1,5 +1,6 @@
 // conv10to12: brings a release 1 installation to release 1.2.
 #include "convert/frame.h"
+#include "installation/release_guard.h"
 #include "platform/exit_chain.h"
 
 int main(int argc, char **argv) {
@@ -9,6 +10,9 @@ int main(int argc, char **argv) {
                              "place, to release 1.2.");
     if (!confirm_conversion({banner_12, {"Will Convert From:", "Torva BBS Ver 1"}}))
         torva::platform::end_program(0);
+    namespace in = torva::installation;
+    in::require_release({"conv10to12", in::Release::release_1, in::Release::release_12, "CONV1012"},
+                        read_yes_or_no);
     std::vector<StringPatch> patches{clear_reserved_text()};
     for (auto &patch : release_11_patches())
         patches.push_back(patch);

@@ -1,5 +1,6 @@
 // conv11to12: brings a release 1.1 installation to release 1.2.
 #include "convert/frame.h"
+#include "installation/release_guard.h"
 #include "platform/exit_chain.h"
 
 int main(int argc, char **argv) {
@@ -12,6 +13,10 @@ int main(int argc, char **argv) {
              {"Will Convert: STRING.DAT", "              POLIST.DAT", "              STATUS.DAT",
               "              USER.LST", "From:", "Torva BBS Ver 1.1"}}))
         torva::platform::end_program(0);
+    namespace in = torva::installation;
+    in::require_release(
+        {"conv11to12", in::Release::release_11, in::Release::release_12, "CONV1112"},
+        read_yes_or_no);
     std::vector<StringPatch> patches{clear_reserved_text()};
     for (auto &patch : release_11_patches())
         patches.push_back(patch);

@@ -3,6 +3,7 @@
 #include "convert/frame.h"
 #include "convert/release13.h"
 #include "datafiles/system_config.h"
+#include "installation/release_guard.h"
 #include "platform/exit_chain.h"
 
 int main(int argc, char **argv) {
@@ -14,10 +15,14 @@ int main(int argc, char **argv) {
                              {"Will Convert: Temp Directory", "              USER.LST",
                               "From:", "Torva BBS Ver 1.2"}}))
         torva::platform::end_program(0);
+    namespace in = torva::installation;
+    in::require_release(
+        {"conv12to13", in::Release::release_12, in::Release::release_13, "CONV1213"},
+        read_yes_or_no);
     if (!confirm_repeated_conversion("CONV1213")) torva::platform::end_program(0);
-    check_release_13_steps();
+    const torva::datafiles::SystemConfig system = check_release_13_steps();
     Backup backup("CONV1213");
-    keep_release_13_files(backup);
+    keep_release_13_files(backup, system);
     backup.begin();
 
     rebuild_temp_directories();

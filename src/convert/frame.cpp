@@ -77,8 +77,9 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
         // Without STATUS.DAT but with STUFF.DAT, the likeliest reason is a run that has
         // converted this installation already.
         if (pf::file_exists(new_name))
-            console::write_line(pf::full_path(new_name) + " is there and " +
-                                pf::full_path(old_name) + " is not: converted already?");
+            console::write_line(pf::escape_controls(pf::full_path(new_name)) + " is there and " +
+                                pf::escape_controls(pf::full_path(old_name)) +
+                                " is not: converted already?");
         pf::fail_file_operation("rename", old_name, pf::dos_error::file_not_found);
     }
     if (pf::entry_exists(new_name))
@@ -89,7 +90,7 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 void check_protocol_count(std::string_view name) {
     const std::uint64_t count = check_records<df::LegacyProtocolEntry>(name, 0);
     if (count > MAX_PROTOCOLS) {
-        console::write_line(pf::full_path(name) + " holds " + std::to_string(count) +
+        console::write_line(pf::escape_controls(pf::full_path(name)) + " holds " + std::to_string(count) +
                             " protocols;");
         console::write_line("at most " + std::to_string(MAX_PROTOCOLS) +
                             " can be converted. Nothing has been changed.");
@@ -204,7 +205,6 @@ void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches) {
     // The rename comes first: a STUFF.DAT in the way stops it before the record is ever read.
     check_rename_free("STATUS.DAT", "STUFF.DAT");
-    check_records<df::SystemConfig>("STATUS.DAT", 1);
     const df::SystemConfig system = read_system_record("STATUS.DAT");
     check_steps_after_rename(system, std::nullopt);
     Backup backup(backup_name);
@@ -224,7 +224,8 @@ void start_conversion_program(int argc, char **argv, std::string_view name,
                              "run of " + std::string(name) + " in this home directory (after a "
                              "question naming its backup folder, BACKUP\\" +
                              std::string(backup_name) + ".nnn) and marks that folder undone.";
-    const bool undo_asked = pf::start_program(argc, argv, {name, version, summary, undo});
+    const bool undo_asked =
+        !pf::start_program(argc, argv, {name, version, summary, {{"--undo", undo}}}).empty();
     console::start_line_console();
     // A run cut short is put back, or left as it is, before anything else.
     installation::offer_rollback(read_yes_or_no);

@@ -56,8 +56,7 @@ void reorder_user_record(df::UserRecord &user) {
     std::swap(user.word_value_1, user.word_value_2);
 }
 
-void check_release_13_steps() {
-    check_records<df::SystemConfig>("STUFF.DAT", 1);
+df::SystemConfig check_release_13_steps() {
     const df::SystemConfig system = read_system_record("STUFF.DAT");
     check_records<df::NodeRecord>(data_file_name(system, "nodes.dat"), 1);
     check_records<df::UserRecord>(data_file_name(system, "user.lst"), 1);
@@ -76,10 +75,10 @@ void check_release_13_steps() {
         if (const int code = pf::check_on_drives(name); code != 0)
             pf::fail_file_operation("make the directory", name, code);
     }
+    return system;
 }
 
-void keep_release_13_files(Backup &backup) {
-    const df::SystemConfig system = read_system_record("STUFF.DAT");
+void keep_release_13_files(Backup &backup, const df::SystemConfig &system) {
     const std::string temp = system.temp_path.str();
     backup.keep_replaced(data_file_name(system, "user.lst"));
     // Every directory the rebuild may remove or make, as it names them.
@@ -115,7 +114,7 @@ void rebuild_temp_directories() {
             // a long path gets a line of its own.
             const std::string head =
                 "Node character " + std::to_string(static_cast<unsigned char>(x)) + " in";
-            const std::string path = pf::full_path(nodes);
+            const std::string path = pf::escape_controls(pf::full_path(nodes));
             if (head.size() + 1 + path.size() <= 79) {
                 console::write_line(head + " " + path);
             } else {

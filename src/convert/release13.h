@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "convert/backup.h"
+#include "datafiles/system_config.h"
 #include "datafiles/user_record.h"
 
 namespace torva::convert {
@@ -23,11 +24,12 @@ bool valid_node_character(char node_character);
 void reorder_user_record(datafiles::UserRecord &user);
 
 // Checks before the first change: STUFF.DAT, nodes.dat with a record, user.lst with a record
-// that its work file can replace.
-void check_release_13_steps();
+// that its work file can replace. Gives the system record, read once for the checks and the
+// backup.
+datafiles::SystemConfig check_release_13_steps();
 
 // The user file and every directory under TEMP that the rebuild may remove or make.
-void keep_release_13_files(Backup &backup);
+void keep_release_13_files(Backup &backup, const datafiles::SystemConfig &system);
 
 void rebuild_temp_directories();
 void reorder_user_fields();

@@ -15,20 +15,6 @@ namespace torva::convert {
 namespace df = torva::datafiles;
 namespace pf = torva::platform;
 
-namespace {
-
-// Before STATUS.DAT is converted, the data files are found through its GFILES path; nothing
-// else of the record is needed to name them.
-df::SystemConfig status_dat_gfiles() {
-    const auto telegard =
-        df::read_first_record<df::TelegardStatus>("STATUS.DAT", pf::OpenMode::read_only);
-    auto system = df::zeroed<df::SystemConfig>();
-    system.gfiles_path = convert_status_record(telegard).gfiles_path;
-    return system;
-}
-
-} // namespace
-
 df::SystemConfig convert_status_record(const df::TelegardStatus &telegard) {
     auto config = df::zeroed<df::SystemConfig>();
     df::copy_same_named_fields(telegard, config);
@@ -61,10 +47,13 @@ bool valid_node_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), platform::is_dos_name_character);
 }
 
-void check_telegard_steps() {
-    check_records<df::TelegardStatus>("STATUS.DAT", 1);
+df::SystemConfig check_telegard_steps() {
+    // Before STATUS.DAT is converted, the data files are found through its GFILES path; nothing
+    // else of the record is needed to name them.
+    auto system = df::zeroed<df::SystemConfig>();
+    system.gfiles_path =
+        convert_status_record(df::read_first_record<df::TelegardStatus>("STATUS.DAT")).gfiles_path;
     df::check_replaceable("STATUS.DAT");
-    const df::SystemConfig system = status_dat_gfiles();
     check_records<df::TelegardModem>(data_file_name(system, "MODEM.DAT"), 1);
     check_records<df::TelegardEvent>(data_file_name(system, "EVENTS.DAT"), 0);
     df::check_replaceable(data_file_name(system, "EVENTS.DAT"),
@@ -74,15 +63,14 @@ void check_telegard_steps() {
         check_records<df::UserRecord>(data_file_name(system, "USER.LST"), 0);
     df::check_replaceable(data_file_name(system, "USER.LST"));
     check_release_12_steps(system, users);
+    return system;
 }
 
-void check_modem_file(std::string_view node) {
-    const df::SystemConfig system = status_dat_gfiles();
+void check_modem_file(const df::SystemConfig &system, std::string_view node) {
     df::check_replaceable(data_file_name(system, "MODEM" + std::string(node) + ".DAT"));
 }
 
-void keep_telegard_files(Backup &backup, std::string_view node) {
-    const df::SystemConfig system = status_dat_gfiles();
+void keep_telegard_files(Backup &backup, const df::SystemConfig &system, std::string_view node) {
     backup.keep_replaced("STATUS.DAT");
     backup.keep_created("STUFF.DAT");
     backup.keep_replaced(data_file_name(system, "EVENTS.DAT"), data_file_name(system, "EVENTS.TMP"));
@@ -113,7 +101,8 @@ std::string ask_node_number() {
         console::write_line("<Note: Will Load Old MODEM.DAT>");
         std::string node = console::read_line(255);
         if (valid_node_text(node)) return node;
-        console::write_line("Not a node number: MODEM" + node + ".DAT is no file name in GFILES.");
+        console::write_line("Not a node number: MODEM" + pf::escape_controls(node) +
+                            ".DAT is no file name in GFILES.");
         console::write_line("Type at most 3 letters or digits, or nothing for MODEM.DAT.");
     }
 }

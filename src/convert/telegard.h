@@ -36,18 +36,20 @@ void prepare_user_record(datafiles::UserRecord &user);
 // colon, dot or wildcard. The empty text (MODEM.DAT) is one.
 bool valid_node_text(std::string_view text);
 
-// Every check of tgconv's steps, in their order, before the first change.
-void check_telegard_steps();
+// Every check of tgconv's steps, in their order, before the first change. Gives the system
+// record as far as the checks and the backup need it: the GFILES path of STATUS.DAT.
+datafiles::SystemConfig check_telegard_steps();
 
 // The check of the modem step, once the node is known: MODEM<node>.DAT can be written.
-void check_modem_file(std::string_view node);
+void check_modem_file(const datafiles::SystemConfig &system, std::string_view node);
 
 // The question of the modem step: asked again until the answer names a file in GFILES.
 std::string ask_node_number();
 
 // Keeps every file tgconv replaces: the Telegard files but MODEM.DAT, which is only read, and
 // MODEM<node>.DAT when it exists (MODEM.DAT itself for the empty node).
-void keep_telegard_files(Backup &backup, std::string_view node);
+void keep_telegard_files(Backup &backup, const datafiles::SystemConfig &system,
+                         std::string_view node);
 
 void convert_status_dat();
 // Writes MODEM<node>.DAT from Telegard's MODEM.DAT.

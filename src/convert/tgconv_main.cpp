@@ -2,6 +2,7 @@
 // release 1.2.
 #include "convert/frame.h"
 #include "convert/telegard.h"
+#include "installation/release_guard.h"
 #include "platform/exit_chain.h"
 
 #include <string>
@@ -14,13 +15,16 @@ int main(int argc, char **argv) {
     if (!confirm_conversion(
             {banner_12, {"Will Convert From:", "Telegard BBS Ver 2.5i", "Telegard BBS Ver 2.5k"}}))
         torva::platform::end_program(0);
-    check_telegard_steps();
+    namespace in = torva::installation;
+    in::require_release({"tgconv", in::Release::telegard_25, in::Release::release_12, "TGCONV"},
+                        read_yes_or_no);
+    const torva::datafiles::SystemConfig system = check_telegard_steps();
     // The modem step's question comes before the first change, so that an operator who
     // stops there leaves the installation as it was.
     const std::string node = ask_node_number();
-    check_modem_file(node);
+    check_modem_file(system, node);
     Backup backup("TGCONV");
-    keep_telegard_files(backup, node);
+    keep_telegard_files(backup, system, node);
     backup.begin();
 
     convert_status_dat();

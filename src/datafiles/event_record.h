@@ -6,21 +6,13 @@
 
 #include "datafiles/field_types.h"
 #include "datafiles/record_fields.h"
+#include "datafiles/telegard_event.h"
 
 namespace torva::datafiles {
 
-// The fields before event_char are those of Telegard's TelegardEvent, at the same offsets.
+// Telegard's event record (TelegardEvent, offsets 0 to 62) and the byte release 1.2 adds.
 #define TORVA_EVENT_RECORD(F)                                                                      \
-    F(0, event_flag, Byte)                                                                         \
-    F(1, event_title, Str<30>)                                                                     \
-    F(32, event_kind, Char) /* "P" packs the message bases, "D" runs event_file */                 \
-    F(33, event_file, Str<20>)                                                                     \
-    F(54, word_value_1, Int16)                                                                     \
-    F(56, event_time, Int16) /* minutes after midnight */                                          \
-    F(58, byte_value_1, Byte)                                                                      \
-    F(59, word_value_2, Int16)                                                                     \
-    F(61, event_days, Set<0, 7>) /* one member per day of the week */                              \
-    F(62, byte_value_2, Byte)                                                                      \
+    TORVA_TELEGARD_EVENT(F)                                                                        \
     F(63, event_char, Char)
 TORVA_RECORD(EventRecord, 64, TORVA_EVENT_RECORD)
 

@@ -61,6 +61,8 @@ void check_replaceable(std::string_view target, std::string_view work) {
         pf::fail_file_operation("create", work, code);
     if (const int code = pf::check_create(target); code != 0)
         pf::fail_file_operation("replace", target, code);
+    // A leftover of a run that was killed may hold a copy of every password: it goes now.
+    (void)pf::delete_file(work);
 }
 
 void check_replaceable(std::string_view target) {

@@ -9,9 +9,10 @@
 
 namespace torva::datafiles {
 
-// connect_codes is stored row by row, columns 0 to 4 running from the slowest connection to
-// the fastest; column k of both rows goes with rate_options[k].
-#define TORVA_MODEM_CONFIG(F)                                                                      \
+// The modem commands and result codes, bytes 0 to 237 of ModemConfig and of Telegard's
+// TelegardModem. connect_codes is stored row by row, columns 0 to 4 running from the slowest
+// connection to the fastest; column k of both rows goes with rate_options[k].
+#define TORVA_MODEM_COMMANDS(F)                                                                    \
     F(0, rate_setting_1, Word16)                                                                   \
     F(2, modem_setting_1, Byte)                                                                    \
     F(3, init_command, Str<80>)                                                                    \
@@ -24,8 +25,11 @@ namespace torva::datafiles {
     F(212, no_carrier_code, Int16)                                                                 \
     F(214, no_dialtone_code, Int16)                                                                \
     F(216, busy_code, Int16)                                                                       \
-    F(218, connect_codes, Array<Array<Int16, 5>, 2>) /* [1..2, 0..4] */                            \
-    F(238, rate_options, Array<Int16, 5>)            /* [0..4] */                                  \
+    F(218, connect_codes, Array<Array<Int16, 5>, 2>) /* [1..2, 0..4] */
+
+#define TORVA_MODEM_CONFIG(F)                                                                      \
+    TORVA_MODEM_COMMANDS(F)                                                                        \
+    F(238, rate_options, Array<Int16, 5>) /* [0..4] */                                             \
     F(248, modem_setting_4, Byte)                                                                  \
     F(249, modem_setting_5, Byte)                                                                  \
     F(250, modem_setting_6, Byte)                                                                  \

@@ -80,6 +80,11 @@ template <typename Record> const std::vector<FieldInfo> &record_fields() {
     return fields_of(std::type_identity<Record>{});
 }
 
+// Calls visit(name, std::type_identity<FieldType>{}) for each field in declaration order.
+template <typename Record, typename Visit> void visit_fields(Visit &&visit) {
+    visit_fields_of(std::type_identity<Record>{}, visit);
+}
+
 // One field into the field of the same name of another layout: a text as a text, cut to the
 // capacity of its new field (nothing behind it comes along); anything else byte for byte.
 template <std::size_t N, std::size_t M> void assign_field(Str<N> &to, const Str<M> &from) {
@@ -112,6 +117,7 @@ template <typename From, typename To> void copy_same_named_fields(const From &fr
     static_assert(offsetof(Record_, field_) == (offset_), #field_ " is not at offset " #offset_);
 #define TORVA_COPY_FIELD(offset_, field_, ...)                                                     \
     if constexpr (requires { to.field_; }) ::torva::datafiles::assign_field(to.field_, from.field_);
+#define TORVA_VISIT_FIELD(offset_, field_, ...) visit(#field_, std::type_identity<__VA_ARGS__>{});
 #define TORVA_DESCRIBE_FIELD(offset_, field_, ...)                                                 \
     ::torva::datafiles::FieldInfo{#field_, offsetof(Record_, field_), sizeof(__VA_ARGS__),         \
                                   ::torva::datafiles::Encoding<__VA_ARGS__>::name()},
@@ -129,6 +135,9 @@ template <typename From, typename To> void copy_same_named_fields(const From &fr
     }                                                                                              \
     template <typename To> void copy_fields_of(const Name &from, To &to) {                         \
         FIELDS(TORVA_COPY_FIELD)                                                                   \
+    }                                                                                              \
+    template <typename Visit> void visit_fields_of(std::type_identity<Name>, Visit &&visit) {      \
+        FIELDS(TORVA_VISIT_FIELD)                                                                  \
     }                                                                                              \
     inline const std::vector<::torva::datafiles::FieldInfo> &fields_of(std::type_identity<Name>) { \
         using Record_ = Name;                                                                      \

@@ -9,6 +9,7 @@
 #include "installation/transaction.h"
 #include "platform/exit_chain.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/durable.h"
 #include "platform/failure.h"
 
@@ -21,11 +22,7 @@ constexpr std::size_t block_bytes = 256 * 1024;
 constexpr std::string_view work_extension = "$$$";
 
 std::string upper_base_name(std::string_view dos_name) {
-    const auto cut = dos_name.find_last_of("\\/:");
-    std::string base(cut == std::string_view::npos ? dos_name : dos_name.substr(cut + 1));
-    for (char &c : base)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return base;
+    return pf::ascii_upper(pf::last_component(dos_name));
 }
 
 bool is_directory(std::string_view name) {

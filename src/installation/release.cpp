@@ -6,7 +6,9 @@
 
 #include "datafiles/node_record.h"
 #include "datafiles/string_table.h"
+#include "datafiles/telegard_status.h"
 #include "datafiles/user_record.h"
+#include "installation/backup.h"
 #include "installation/release_files.h"
 #include "platform/dos_fs.h"
 
@@ -19,10 +21,7 @@ namespace {
 using R = Release;
 
 constexpr std::size_t system_record_size = sizeof(df::SystemConfig);
-constexpr std::uint64_t telegard_status_size = 5666;
-// Telegard's system record opens with its paths, each a Str[79]: GFILES first, TEMP seventh.
-constexpr std::size_t telegard_gfiles_offset = 0;
-constexpr std::size_t telegard_temp_offset = 480;
+constexpr std::uint64_t telegard_status_size = sizeof(df::TelegardStatus);
 
 const ReleaseSet before_12{R::telegard_25, R::release_1, R::release_11};
 const ReleaseSet from_12{R::release_12, R::release_13, R::fresh_setup};
@@ -51,12 +50,19 @@ void look_at_system_files(ReleaseReport &report) {
             e.found += ": Telegard's system record";
             e.brief = "a 5666-byte STATUS.DAT";
             e.fits = {R::telegard_25};
-        } else if (status.size >= system_record_size) {
+        } else if (status.size == system_record_size) {
             e.found += ": Torva's system record under the name releases 1 and 1.1 give it";
             e.brief = "a 6349-byte STATUS.DAT";
             e.fits = {R::release_1, R::release_11};
+        } else if (status.size > system_record_size) {
+            e.found += ": a system record with more behind it, Telegard's or Torva's";
+            e.fits = {R::telegard_25, R::release_1, R::release_11};
+        } else if (status.size > telegard_status_size) {
+            e.found += ": Telegard's system record with more behind it";
+            e.brief = "a Telegard STATUS.DAT";
+            e.fits = {R::telegard_25};
         } else {
-            e.found += ": neither Telegard's system record (5666) nor Torva's (6349)";
+            e.found += ": shorter than Telegard's system record (5666) and Torva's (6349)";
             e.brief = "a STATUS.DAT of " + with_size(status.size);
         }
         report.evidence.push_back(e);
@@ -80,12 +86,11 @@ void look_at_system_files(ReleaseReport &report) {
 
     const std::string &name = report.system_file;
     const FileFacts &facts = name == "STATUS.DAT" ? status : stuff;
-    if (name == "STATUS.DAT" && facts.size == telegard_status_size) {
-        if (auto bytes = read_bytes(name, 0, telegard_status_size)) {
-            report.gfiles_path =
-                df::from_bytes<df::Str<79>>(bytes->data() + telegard_gfiles_offset).str();
-            report.temp_path =
-                df::from_bytes<df::Str<79>>(bytes->data() + telegard_temp_offset).str();
+    if (name == "STATUS.DAT" && facts.size >= telegard_status_size &&
+        facts.size < system_record_size) {
+        if (auto telegard = read_record<df::TelegardStatus>(name, 0)) {
+            report.gfiles_path = telegard->gfiles_path.str();
+            report.temp_path = telegard->temp_path.str();
         }
     } else if (auto system = read_record<df::SystemConfig>(name, 0)) {
         report.system = system;
@@ -106,16 +111,15 @@ void look_at_string_table(ReleaseReport &report) {
     Evidence e{pf::full_path(name), "", "", ReleaseSet::all()};
     const auto table = read_record<df::StringTable>(name, 0);
     if (!table) {
-        e.found = file_facts(name).exists ? "shorter than one string record (3647 bytes)"
-                                          : "missing";
+        e.found =
+            file_facts(name).exists ? "shorter than one string record (3647 bytes)" : "missing";
         report.evidence.push_back(e);
         return;
     }
     // Release 1 (and Telegard) lack four texts that release 1.1 has; release 1.1 lacks four
     // more that the conversions to release 1.2 store. TVSETUP leaves two of those empty.
     const bool scanning = table->scanning_text.empty(), bracket = table->bracket_text.empty(),
-               anonymous = table->anonymous_text.empty(),
-               multitask = table->multitask_text.empty();
+               anonymous = table->anonymous_text.empty(), multitask = table->multitask_text.empty();
     const bool sysop_in = table->sysop_in_text.empty(), sysop_out = table->sysop_out_text.empty(),
                phone = table->phone_prompt.empty(), password = table->password_prompt.empty();
     const bool lacks_11 = all_empty({sysop_in, sysop_out, phone, password});
@@ -278,14 +282,14 @@ void look_for_fresh_setup(ReleaseReport &report) {
     };
     const bool nodes_missing =
         std::any_of(report.evidence.begin(), report.evidence.end(), [&](const Evidence &e) {
-            return e.where == pf::full_path(report.gfiles_path + "NODES.DAT") &&
-                   e.brief.empty();
+            return e.where == pf::full_path(report.gfiles_path + "NODES.DAT") && e.brief.empty();
         });
     if (found("TVSETUP's string table") && found("no POLIST.DAT") && nodes_missing)
         report.evidence.push_back({pf::full_path(report.gfiles_path),
                                    "TVSETUP's string table and neither a protocol list nor a "
                                    "node list: as TVSETUP leaves an installation",
-                                   "no node list", {R::fresh_setup}});
+                                   "no node list",
+                                   {R::fresh_setup}});
 }
 
 // A conversion to release 1.2 kept its files here and conv12to13 none: not release 1.3, unless
@@ -326,21 +330,16 @@ void look_for_leftovers(ReleaseReport &report) {
                             report.work_files.end());
 
     for (std::string_view program : conversion_backups) {
-        const std::string prefix = std::string(program) + ".";
-        std::vector<BackupFolder> found;
-        for (const pf::DirEntry &entry : pf::find_entries("BACKUP\\" + prefix + "*")) {
-            const std::string digits = entry.name.substr(prefix.size());
-            if (!entry.is_directory || digits.size() != 3 ||
-                !std::all_of(digits.begin(), digits.end(),
-                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-                continue;
-            found.push_back({pf::full_path("BACKUP\\" + entry.name), std::string(program),
-                             std::stoi(digits)});
+        for (const int number : backup_numbers(program)) {
+            BackupFolder backup{pf::full_path(backup_folder_name(program, number)),
+                                std::string(program), number, std::nullopt};
+            if (Journal journal; read_journal(backup.folder, journal) == 0)
+                backup.journal = journal;
+            report.backups.push_back(backup);
         }
-        std::sort(found.begin(), found.end(),
-                  [](const BackupFolder &a, const BackupFolder &b) { return a.number < b.number; });
-        report.backups.insert(report.backups.end(), found.begin(), found.end());
     }
+    for (const BackupFolder &backup : report.backups)
+        if (backup.unfinished()) report.unfinished_run = backup;
 }
 
 void decide(ReleaseReport &report) {
@@ -350,37 +349,50 @@ void decide(ReleaseReport &report) {
     const std::vector<Release> members = report.candidates.members();
     if (report.system_file.empty()) {
         report.release = R::unknown;
+    } else if (report.unfinished_run) {
+        report.release = R::cut_short;
+        report.undecided.push_back("The journal in " + report.unfinished_run->folder +
+                                   " says its run was cut short before it finished.");
     } else if (!report.work_files.empty()) {
         report.release = R::cut_short;
         report.undecided.push_back("Work files are left over: a run stopped before it ended.");
-    } else if (members.empty() && !report.backups.empty()) {
-        report.release = R::cut_short;
-        report.undecided.push_back("The files are of different releases and a conversion kept "
-                                   "files in " +
-                                   report.backups.back().folder +
-                                   ": a run that stopped half way, or one undone in part.");
     } else if (members.size() == 1) {
         report.release = members.front();
     } else {
         report.release = R::unknown;
-        report.undecided.push_back(members.empty()
-                                       ? "The files are of different releases."
-                                       : "The files fit " + report.candidates.text() + ".");
+        std::string why = members.empty() ? "The files are of different releases."
+                                          : "The files fit " + report.candidates.text() + ".";
+        if (members.empty() && !report.backups.empty())
+            why += " A conversion kept files in " + report.backups.back().folder +
+                   ": was a run undone in part?";
+        report.undecided.push_back(why);
     }
 }
 
 } // namespace
 
+bool BackupFolder::unfinished() const {
+    return journal && (journal->state == RunState::ready || journal->state == RunState::undoing);
+}
+
 std::string_view release_name(Release release) {
     switch (release) {
-    case R::telegard_25: return "Telegard 2.5";
-    case R::release_1: return "release 1";
-    case R::release_11: return "release 1.1";
-    case R::release_12: return "release 1.2";
-    case R::release_13: return "release 1.3";
-    case R::fresh_setup: return "a fresh TVSETUP installation";
-    case R::cut_short: return "a run cut short";
-    case R::unknown: break;
+    case R::telegard_25:
+        return "Telegard 2.5";
+    case R::release_1:
+        return "release 1";
+    case R::release_11:
+        return "release 1.1";
+    case R::release_12:
+        return "release 1.2";
+    case R::release_13:
+        return "release 1.3";
+    case R::fresh_setup:
+        return "a fresh TVSETUP installation";
+    case R::cut_short:
+        return "a run cut short";
+    case R::unknown:
+        break;
     }
     return "unknown";
 }
@@ -443,20 +455,28 @@ std::string describe(const ReleaseReport &report) {
 
 std::string next_step(const ReleaseReport &report) {
     switch (report.release) {
-    case R::telegard_25: return "run tgconv next";
-    case R::release_1: return "run conv10to12 next";
-    case R::release_11: return "run conv11to12 next";
-    case R::release_12: return "run conv12to13 next";
-    case R::release_13: return "nothing to do";
+    case R::telegard_25:
+        return "run tgconv next";
+    case R::release_1:
+        return "run conv10to12 next";
+    case R::release_11:
+        return "run conv11to12 next";
+    case R::release_12:
+        return "run conv12to13 next";
+    case R::release_13:
+        return "nothing to do";
     case R::fresh_setup:
         return "nothing to do: the BBS can run (conv12to13 is for installations the BBS has "
                "kept a node list in)";
     case R::cut_short:
-        if (!report.backups.empty())
-            return "put the files of " + report.backups.back().folder +
-                   " back (see \"Undoing a conversion\"), then run the conversion again";
-        return "run the program that stopped once more";
-    case R::unknown: break;
+        if (report.unfinished_run && report.unfinished_run->journal)
+            return "run " + report.unfinished_run->journal->program +
+                   " again: it offers to roll the run of " +
+                   report.unfinished_run->journal->state_time + " back (Y puts every file back)";
+        return "run the program that stopped once more: its work files give way, and each data "
+               "file is whole, as it was or as the run made it";
+    case R::unknown:
+        break;
     }
     const ReleaseSet &c = report.candidates;
     if (c == ReleaseSet{R::release_1, R::release_11})

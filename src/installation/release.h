@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datafiles/system_config.h"
+#include "installation/journal.h"
 
 namespace torva::installation {
 
@@ -70,11 +71,15 @@ struct Evidence {
     ReleaseSet fits = ReleaseSet::all();
 };
 
-// A backup folder a conversion made (BACKUP\CONV1012.001).
+// A backup folder a conversion made (BACKUP\CONV1012.001), with its run's journal when it has
+// one (older folders have none).
 struct BackupFolder {
     std::string folder;  // full DOS path
     std::string program; // "CONV1012"
     int number = 0;
+    std::optional<Journal> journal;
+    // The journal says the run began changing files and neither finished nor was put back.
+    bool unfinished() const;
 };
 
 struct ReleaseReport {
@@ -88,6 +93,7 @@ struct ReleaseReport {
     std::string gfiles_path, temp_path;            // as the system record names them
     std::vector<std::string> work_files;           // full DOS paths of leftover work files
     std::vector<BackupFolder> backups;             // oldest first, per program
+    std::optional<BackupFolder> unfinished_run;    // one of `backups`, when a journal says so
 
     // The one release the files show, cut_short and unknown included; for a report with more
     // than one candidate, none.

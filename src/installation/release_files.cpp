@@ -17,8 +17,8 @@ FileFacts file_facts(std::string_view dos_name) {
     return facts;
 }
 
-std::optional<std::vector<std::uint8_t>> read_bytes(std::string_view dos_name,
-                                                    std::uint64_t offset, std::size_t count) {
+std::optional<std::vector<std::uint8_t>> read_bytes(std::string_view dos_name, std::uint64_t offset,
+                                                    std::size_t count) {
     pf::FileHandle file;
     if (pf::open_file(dos_name, pf::OpenMode::read_only, file) != 0) return std::nullopt;
     std::vector<std::uint8_t> bytes(count);

@@ -22,8 +22,8 @@ struct FileFacts {
 FileFacts file_facts(std::string_view dos_name);
 
 // `count` bytes from `offset`; none when the file cannot be read or is shorter.
-std::optional<std::vector<std::uint8_t>> read_bytes(std::string_view dos_name,
-                                                    std::uint64_t offset, std::size_t count);
+std::optional<std::vector<std::uint8_t>> read_bytes(std::string_view dos_name, std::uint64_t offset,
+                                                    std::size_t count);
 
 template <typename Record>
 std::optional<Record> read_record(std::string_view dos_name, std::uint64_t index) {

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "installation/rollback.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/durable.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
@@ -53,7 +54,7 @@ void remove_rolled_back_folder(const std::string &folder, const Journal &journal
     const std::string parent(backup_parent);
     const bool parent_goes =
         journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
-    const std::string name = folder.substr(folder.find_last_of('\\') + 1);
+    const std::string name(pf::last_component(folder));
     const std::string work = parent_goes ? parent + ".$$$"
                                          : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
     if (pf::entry_exists(work)) (void)remove_folder(work);
@@ -83,7 +84,7 @@ void roll_back_at_exit() {
 }
 
 void show_keeping(const std::string &folder) {
-    console::write_line("Keeping the files this run changes in " + folder);
+    console::write_line("Keeping the files this run changes in " + pf::escape_controls(folder));
 }
 
 struct FoundRun {
@@ -188,10 +189,11 @@ void offer_rollback(YesNoReader ask) {
         if (journal.state == RunState::ready) {
             console::write_line("A run of " + journal.program + " begun " + journal.started +
                                 " was cut short.");
-            console::write_line("The files as they were before it are kept in " + full + ".");
+            console::write_line("The files as they were before it are kept in " +
+                                pf::escape_controls(full) + ".");
         } else {
-            console::write_line("An undo of the " + journal.program + " run kept in " + full +
-                                ",");
+            console::write_line("An undo of the " + journal.program + " run kept in " +
+                                pf::escape_controls(full) + ",");
             console::write_line("begun " + journal.state_time + ", was cut short.");
         }
         console::write("Roll back(Y/N)? ");

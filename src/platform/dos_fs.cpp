@@ -376,12 +376,6 @@ namespace {
 using places::LastLink;
 using places::Place;
 
-// The place a change is about to be made at; the refusal of an earlier change is forgotten.
-int place_of(const fs::path &host, LastLink last, Place &out) {
-    places::clear_refusal();
-    return places::open_place(host, last, out);
-}
-
 // An open at the place that met a link: one was put there after the place was taken.
 int code_of_open_at(const Place &place) {
     if (errno == ELOOP) return places::refuse(place.host, place.host);
@@ -397,6 +391,15 @@ int take_owner(int fd, const struct stat &model) {
     if (::fchown(fd, model.st_uid, model.st_gid) == 0) return dos_error::none;
     if (errno != EPERM) return errno_code();
     (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid); // a group of our own
+    return dos_error::none;
+}
+
+// The new version takes over who may read the file: its mode, and its owner and group where
+// the program may give them (a run as another user than the owner keeps the mode only).
+int take_attributes(int fd, const struct stat &old_file) {
+    if (const int code = take_owner(fd, old_file); code != dos_error::none) return code;
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
     return dos_error::none;
 }
 
@@ -424,18 +427,37 @@ bool model_of(std::string_view model_name, struct stat &model) {
 // from its first byte (the umask may narrow it; only its owner may write it even when the
 // model is read-only, so that the program can remove it again) and its owner and group;
 // without one `mode`, and the folder's owner and group in a run as root.
+int give_owner(const Place &place, const struct stat *model, int fd) {
+    if (model != nullptr) return take_owner(fd, *model);
+    take_folder_owner(place, fd);
+    return dos_error::none;
+}
+
+// Where the file system has files without a name, the new file is made as one, given its
+// owner, and then its name: nobody sees it under another owner. Not open when it cannot be.
+FileHandle create_unnamed_then_name(const Place &place, const struct stat *model, mode_t mode) {
+    FileHandle file(::openat(place.folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (!file.is_open() || give_owner(place, model, file.fd()) != dos_error::none) return {};
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
+    if (::linkat(AT_FDCWD, self.c_str(), place.folder.fd(), place.name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(file.fd(), "", place.folder.fd(), place.name.c_str(), AT_EMPTY_PATH) == 0)
+        return file;
+    return {};
+}
+
 int create_new_file(const Place &place, const struct stat *model, mode_t mode, FileHandle &out) {
     const mode_t first_mode = model != nullptr ? ((model->st_mode & 0777) | S_IWUSR) : mode;
-    FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
-    if (!file.is_open()) return errno == EEXIST ? dos_error::access_denied : code_of_open_at(place);
-    if (model != nullptr) {
-        if (const int code = take_owner(file.fd(), *model); code != dos_error::none) {
+    FileHandle file = create_unnamed_then_name(place, model, first_mode);
+    if (!file.is_open()) {
+        file = FileHandle(::openat(place.folder.fd(), place.name.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
+        if (!file.is_open())
+            return errno == EEXIST ? dos_error::access_denied : code_of_open_at(place);
+        if (const int code = give_owner(place, model, file.fd()); code != dos_error::none) {
             (void)::unlinkat(place.folder.fd(), place.name.c_str(), 0);
             return code;
         }
-    } else {
-        take_folder_owner(place, file.fd());
     }
     listings::added(place.folder.fd(), place.name);
     out = std::move(file);
@@ -445,6 +467,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
 } // namespace
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -460,7 +483,8 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     }
     if (read_only(where.host)) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     const int fd = ::openat(place.folder.fd(), place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return code_of_open_at(place);
@@ -468,7 +492,8 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     return dos_error::none;
 }
 
-int create_file(std::string_view name, FileHandle &out) {
+int create_file(std::string_view name, FileHandle &out, std::string_view model_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -480,7 +505,8 @@ int create_file(std::string_view name, FileHandle &out) {
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     struct stat entry;
     const bool existed =
@@ -488,9 +514,13 @@ int create_file(std::string_view name, FileHandle &out) {
     FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
                              O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.is_open()) return code_of_open_at(place);
-    if (!existed) {
+    if (!existed) listings::added(place.folder.fd(), place.name);
+    struct stat model;
+    if (!model_name.empty() && model_of(model_name, model)) {
+        if (const int code = take_attributes(file.fd(), model); code != dos_error::none)
+            return code;
+    } else if (!existed) {
         take_folder_owner(place, file.fd());
-        listings::added(place.folder.fd(), place.name);
     }
     out = std::move(file);
     return dos_error::none;
@@ -498,11 +528,13 @@ int create_file(std::string_view name, FileHandle &out) {
 
 int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
                      NewFileAccess access) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
     const HostName where = resolve(work_name);
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     struct stat entry;
     if (::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -515,15 +547,24 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
                            access == NewFileAccess::owner_and_group ? 0660 : 0666, out);
 }
 
-int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
-    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+namespace {
+
+// The place of a name that is to be made: 5 when it exists, 3 when DOS would refuse it.
+int place_for_new_name(std::string_view name, Place &place) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
     if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
+    return places::open_place(where.host, LastLink::kept, place);
+}
+
+} // namespace
+
+int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    places::clear_refusal();
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
-        return code;
+    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
     struct stat model;
     const bool has_model = model_of(model_name, model);
     return create_new_file(place, has_model ? &model : nullptr, 0666, out);
@@ -582,6 +623,18 @@ int sync_file(FileHandle &file) {
     return dos_error::none;
 }
 
+int sync_file_system(std::string_view directory) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    const HostName where = resolve(directory);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::path_not_found;
+    FileHandle folder(::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open()) return errno == ENOTDIR ? dos_error::path_not_found : errno_code();
+    if (::syncfs(folder.fd()) != 0)
+        return errno == EIO || errno == ENOSPC ? dos_error::disk_write_failed : errno_code();
+    return dos_error::none;
+}
+
 int close_file(FileHandle &file) {
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const int fd = file.release();
@@ -604,6 +657,7 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(old_name);
     if (from.error != dos_error::none) return from.error;
@@ -614,7 +668,8 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     if (!valid_new_host_name(to.host)) return dos_error::path_not_found;
     Place old_place;
     Place new_place;
-    if (const int code = place_of(from.host, LastLink::kept, old_place); code != dos_error::none)
+    if (const int code = places::open_place(from.host, LastLink::kept, old_place);
+        code != dos_error::none)
         return code;
     if (const int code = places::open_place(to.host, LastLink::kept, new_place);
         code != dos_error::none)
@@ -656,19 +711,11 @@ int check_replace_location(const fs::path &real) {
     return check_folder_takes_names(real);
 }
 
-// The new version takes over who may read the file: its mode, and its owner and group where
-// the program may give them (a run as another user than the owner keeps the mode only).
-int take_attributes(int fd, const struct stat &old_file) {
-    if (const int code = take_owner(fd, old_file); code != dos_error::none) return code;
-    // After the owner: a change of owner clears the set-user and set-group bits.
-    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return errno_code();
-    return dos_error::none;
-}
-
 // A name of its own beside the data file for the copy that will take its place.
 int create_hidden_beside(const Place &target, std::string &hidden, FileHandle &out) {
-    const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto seed =
+        static_cast<unsigned>(::getpid()) * 2654435761u ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%06X", (seed + attempt * 40503u) & 0xFFFFFFu);
@@ -685,8 +732,7 @@ int create_hidden_beside(const Place &target, std::string &hidden, FileHandle &o
 // copied beside it under a name of its own (never one another file may hold), put on the disk,
 // and that copy renamed over it.
 int move_across(const Place &work, const Place &target, const struct stat *old_file) {
-    FileHandle in(
-        ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileHandle in(::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.is_open()) return errno_code();
     struct stat work_file;
     if (::fstat(in.fd(), &work_file) != 0) return errno_code();
@@ -706,7 +752,8 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
     if (code == dos_error::none) code = sync_file(out);
     if (const int closed = close_file(out); code == dos_error::none) code = closed;
     const int folder = target.folder.fd();
-    if (code == dos_error::none && ::renameat(folder, hidden.c_str(), folder, target.name.c_str()) != 0)
+    if (code == dos_error::none &&
+        ::renameat(folder, hidden.c_str(), folder, target.name.c_str()) != 0)
         code = errno_code();
     if (code != dos_error::none) {
         ::unlinkat(folder, hidden.c_str(), 0);
@@ -728,16 +775,19 @@ std::optional<FileIdentity> file_identity(std::string_view name) {
 }
 
 int check_create(std::string_view name) {
+    places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists && !valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     return check_replace_location(place.host);
 }
 
 int check_create_work_file(std::string_view name) {
+    places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     struct stat entry;
@@ -748,12 +798,15 @@ int check_create_work_file(std::string_view name) {
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     return check_folder_takes_names(where.host);
 }
 
-int replace_file(std::string_view work_name, std::string_view target_name) {
+int replace_file(std::string_view work_name, std::string_view target_name,
+                 Attributes attributes) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
@@ -762,7 +815,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     if (to.error != dos_error::none) return to.error;
     Place work;
     Place target;
-    if (const int code = place_of(from.host, LastLink::kept, work); code != dos_error::none)
+    if (const int code = places::open_place(from.host, LastLink::kept, work);
+        code != dos_error::none)
         return code;
     if (const int code = places::open_place(to.host, LastLink::followed, target);
         code != dos_error::none)
@@ -774,7 +828,8 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
     // A link that took the data file's place since its place was taken: its target stays
     // untouched, and its mode (all permissions) is no mode to give the new file.
     if (had_old && S_ISLNK(old_file.st_mode)) return places::refuse(to.host, target.host);
-    if (had_old) {
+    const bool takes_old = had_old && attributes == Attributes::of_replaced_file;
+    if (takes_old) {
         FileHandle file(
             ::openat(work.folder.fd(), work.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!file.is_open()) return errno_code();
@@ -786,17 +841,18 @@ int replace_file(std::string_view work_name, std::string_view target_name) {
         listings::added(target.folder.fd(), target.name);
         return dos_error::none;
     };
-    if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(),
-                   target.name.c_str()) == 0)
+    if (::renameat(work.folder.fd(), work.name.c_str(), target.folder.fd(), target.name.c_str()) ==
+        0)
         return replaced();
     if (errno != EXDEV) return errno_code();
-    if (const int code = move_across(work, target, had_old ? &old_file : nullptr);
+    if (const int code = move_across(work, target, takes_old ? &old_file : nullptr);
         code != dos_error::none)
         return code;
     return replaced();
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(existing_name);
     if (from.error != dos_error::none) return from.error;
@@ -805,7 +861,8 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(to.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(to.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     // Through a symbolic link to the file itself: a link to the link would name nothing once
     // it lies in another folder, or keep no old version once the file behind it is replaced.
@@ -817,6 +874,7 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
 }
 
 int delete_file(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -825,7 +883,8 @@ int delete_file(std::string_view name) {
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (read_only(where.host)) return dos_error::access_denied;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
     listings::removed(place.folder.fd(), place.name);
@@ -835,14 +894,10 @@ int delete_file(std::string_view name) {
 // ---- Directories ---------------------------------------------------------------------------
 
 int make_directory(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
-    const HostName where = resolve(name);
-    if (where.error != dos_error::none) return where.error;
-    if (where.exists) return dos_error::access_denied;
-    if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
-        return code;
+    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
     if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     take_folder_owner(place, -1);
@@ -851,12 +906,14 @@ int make_directory(std::string_view name) {
 }
 
 int remove_directory(std::string_view name) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::kept, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::kept, place);
+        code != dos_error::none)
         return code;
     struct stat directory;
     const bool known =
@@ -975,12 +1032,14 @@ int get_file_time(std::string_view name, FileTime &time) {
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
+    places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     Place place;
-    if (const int code = place_of(where.host, LastLink::followed, place); code != dos_error::none)
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
+        code != dos_error::none)
         return code;
     struct timespec times[2];
     times[0].tv_sec = 0;

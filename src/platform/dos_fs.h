@@ -119,7 +119,9 @@ enum class NewFileAccess { everyone, owner_and_group };
 // through such a link is allowed. A file or directory a program running as root makes takes
 // the owner and group of the directory it is made in, so that the BBS's account can use it.
 int open_file(std::string_view name, OpenMode mode, FileHandle &out);
-int create_file(std::string_view name, FileHandle &out); // truncates an existing file
+// Truncates an existing file. With a model, the file takes the model's mode, owner and group
+// before its first byte is written, as a moved file keeps who may read it.
+int create_file(std::string_view name, FileHandle &out, std::string_view model_name = {});
 // Creates a work file (NAME.$$$) as a new file of its own, from its first byte with the mode
 // of the data file it will replace (never wider) and its owner and group where the program may
 // give them; without a data file, `access` says who may use it. A leftover of that name from
@@ -136,16 +138,22 @@ int seek_file(FileHandle &file, std::uint64_t byte_position);
 int file_size(FileHandle &file, std::uint64_t &size);
 int sync_file(FileHandle &file); // to the disk, before a work file replaces a data file
 int close_file(FileHandle &file);
+// Everything written to the file system that holds a directory, put on the disk in one go:
+// the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
+int sync_file_system(std::string_view directory);
 
 // Whole-file operations.
 bool file_exists(std::string_view name);  // an existing entry that is not a directory
 bool entry_exists(std::string_view name); // any directory entry, directories included
 int rename_file(std::string_view old_name, std::string_view new_name); // 5 when new exists
 // Puts a work file in the place of a data file, atomically. The new file keeps the mode, owner
-// and group of the one it replaces (an owner the program may not give is left); a data file
-// that is a symbolic link is replaced where it really lies and the link stays. 5 when the data
-// file is read-only or a directory.
-int replace_file(std::string_view work_name, std::string_view target_name);
+// and group of the one it replaces (an owner the program may not give is left), or with
+// of_work_file those the work file was given (a moved file keeps its own); a data file that is
+// a symbolic link is replaced where it really lies and the link stays. 5 when the data file is
+// read-only or a directory.
+enum class Attributes { of_replaced_file, of_work_file };
+int replace_file(std::string_view work_name, std::string_view target_name,
+                 Attributes attributes = Attributes::of_replaced_file);
 // Whether replace_file over the name could succeed: the code it would give for a missing
 // directory (3), a directory or read-only file of that name or a folder that takes no new name
 // (5); 0 when it could. Checked before a run changes its first file.

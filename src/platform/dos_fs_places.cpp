@@ -119,9 +119,11 @@ int locate(const fs::path &host, places::LastLink last, Location &out) {
 // Opens a folder below a drive's folder without following any link, so that a link put on the
 // way since the folder's real path was taken is found out: with openat2 where the kernel has
 // it, otherwise one component at a time.
+bool openat2_allowed = true;
+
 int open_beneath(int drive, const fs::path &relative) {
     static bool kernel_has_openat2 = true;
-    if (kernel_has_openat2) {
+    if (kernel_has_openat2 && openat2_allowed) {
         struct open_how how = {};
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
@@ -149,6 +151,10 @@ namespace places {
 int refuse(const fs::path &host, const fs::path &real) {
     refusal_note() = describe_refusal(host, real);
     return dos_error::access_denied;
+}
+
+void use_openat2(bool allowed) {
+    openat2_allowed = allowed;
 }
 
 void clear_refusal() {

@@ -30,6 +30,10 @@ int open_place(const std::filesystem::path &host, LastLink last, Place &out);
 // its way would take there: notes the link for the failure report and gives 5.
 int refuse(const std::filesystem::path &host, const std::filesystem::path &real);
 
+// Whether a folder is opened with openat2 where the kernel has it (the default) or always one
+// component at a time, as on kernels without it; the tests take both ways.
+void use_openat2(bool allowed);
+
 // Forgets the note of an earlier refusal: each change starts without one.
 void clear_refusal();
 

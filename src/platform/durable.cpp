@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_places.h"
 
 namespace torva::platform {
 
@@ -46,7 +47,14 @@ int set_entry_mode(std::string_view dos_name, unsigned mode) {
     const HostName where = resolve(dos_name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
-    if (::chmod(where.host.c_str(), static_cast<mode_t>(mode & 07777)) != 0)
+    // A mode is a change too: only for what lies on the drives.
+    places::clear_refusal();
+    places::Place place;
+    if (const int code = places::open_place(where.host, places::LastLink::followed, place);
+        code != dos_error::none)
+        return code;
+    if (::fchmodat(place.folder.fd(), place.name.c_str(), static_cast<mode_t>(mode & 07777), 0) !=
+        0)
         return dos_code_from_errno(errno);
     return dos_error::none;
 }

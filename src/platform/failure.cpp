@@ -77,8 +77,8 @@ void fail_file_operation(std::string_view operation, std::string_view dos_name, 
     // Where the name led on the host, so that a drive mapped to the wrong folder shows at once.
     // A change refused because a link leads off the drives names the link and where it leads.
     std::string where = host_location(dos_name);
-    if (const std::string reason = refusal_reason(); code == dos_error::access_denied &&
-                                                    !reason.empty())
+    if (const std::string reason = refusal_reason();
+        code == dos_error::access_denied && !reason.empty())
         where += (where.empty() ? "" : "; ") + escape_controls(reason);
     if (!where.empty()) description += " (" + where + ")";
     report_writer(description, runtime_error_line(code, location_of(operation)));

@@ -43,17 +43,25 @@ std::string wrapped(std::string_view original, std::size_t width) {
 }
 
 void print_help(const std::string &name, const ProgramInfo &info) {
-    std::string text = "Usage: " + name + (info.undo.empty() ? "" : " [--undo]") + "\n\n" +
-                       wrapped(info.summary, 79) + "\n";
-    if (!info.undo.empty()) text += wrapped("--undo " + std::string(info.undo), 79) + "\n";
-    text += wrapped("Run it in the BBS home directory; it takes no arguments. Drives: "
-                    "TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive; "
-                    "without it, drive C: is the root folder /.",
+    std::string usage = "Usage: " + name;
+    for (const ProgramOption &option : info.options)
+        usage += " [" + std::string(option.name) + "]";
+    std::string text = usage + "\n\n" + wrapped(info.summary, 79) + "\n";
+    text += wrapped(std::string(info.options.empty()
+                                    ? "Run it in the BBS home directory; it takes no arguments. "
+                                    : "Run it in the BBS home directory. ") +
+                        "Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that "
+                        "drive; without it, drive C: is the root folder /.",
                     79);
     text += "\n";
-    text += wrapped("Exit codes: 0 when it ends normally; 2, 3, 5, 100 or 101 when a file "
-                    "operation failed (the \"Runtime error\" line and the line before it say "
-                    "which); other codes come with a message saying why.",
+    for (const ProgramOption &option : info.options)
+        text += wrapped(std::string(option.name) + ": " + std::string(option.help), 79) + "\n";
+    text += wrapped(info.exit_codes.empty()
+                        ? std::string_view("Exit codes: 0 when it ends normally; 2, 3, 5, 100 or "
+                                           "101 when a file operation failed (the \"Runtime "
+                                           "error\" line and the line before it say which); "
+                                           "other codes come with a message saying why.")
+                        : info.exit_codes,
                     79);
     std::fputs(text.c_str(), stdout);
 }
@@ -69,10 +77,15 @@ void print_help(const std::string &name, const ProgramInfo &info) {
 
 } // namespace
 
-bool start_program(int argc, char **argv, const ProgramInfo &info) {
+std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info) {
     const std::string name(info.name);
-    const bool undo = argc == 2 && !info.undo.empty() && std::string_view(argv[1]) == "--undo";
-    if (argc > 1 && !undo) {
+    std::vector<std::string> given;
+    const auto own_option = [&](const std::string &argument) {
+        for (const ProgramOption &option : info.options)
+            if (argument == option.name) return true;
+        return false;
+    };
+    if (argc > 1) {
         const std::string argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
             print_help(name, info);
@@ -83,16 +96,29 @@ bool start_program(int argc, char **argv, const ProgramInfo &info) {
                         info.version.data());
             end_after_output(name);
         }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (own_option(argument) &&
+            std::find(given.begin(), given.end(), argument) == given.end()) {
+            given.push_back(argument);
+            continue;
+        }
         // The first argument that is not understood; an option that is, but comes with
         // more, makes the next one the one to name.
-        const bool known = argument == "--help" || argument == "-h" || argument == "--version" ||
-                           (argument == "--undo" && !info.undo.empty());
-        const std::string refused = known ? argv[2] : argument;
-        std::fprintf(stderr,
-                     "%s: unexpected argument '%s'. %s takes no arguments%s: it works on the "
-                     "current directory, which must be the BBS home directory (see %s --help).\n",
-                     name.c_str(), refused.c_str(), name.c_str(),
-                     info.undo.empty() ? "" : " but --undo", name.c_str());
+        const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+        const std::string refused = known && i + 1 < argc ? argv[i + 1] : argument;
+        if (info.options.empty())
+            std::fprintf(stderr,
+                         "%s: unexpected argument '%s'. %s takes no arguments: it works on the "
+                         "current directory, which must be the BBS home directory (see %s "
+                         "--help).\n",
+                         name.c_str(), refused.c_str(), name.c_str(), name.c_str());
+        else
+            std::fprintf(stderr,
+                         "%s: unexpected argument '%s'. It works on the current directory, "
+                         "which must be the BBS home directory (see %s --help).\n",
+                         name.c_str(), refused.c_str(), name.c_str());
         std::exit(usage_error_code);
     }
     if (!current_directory()) {
@@ -101,7 +127,7 @@ bool start_program(int argc, char **argv, const ProgramInfo &info) {
     }
     // Directories the run reads again and again are read once; its own changes keep them exact.
     listings::enable();
-    return undo;
+    return given;
 }
 
 const char *program_name() {

@@ -1,23 +1,30 @@
-// Start-up shared by the five programs: they work on the current directory and take no
-// arguments, so the command line only offers --help and --version.
+// Start-up shared by the programs: they work on the current directory, so the command line
+// offers only --help, --version and the few options a program names.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace torva::platform {
+
+struct ProgramOption {
+    std::string_view name; // "--json"
+    std::string_view help; // what it does, for --help
+};
 
 struct ProgramInfo {
     std::string_view name;    // "tgconv"
     std::string_view version; // "1.2"
     std::string_view summary; // one or more lines on what the program does
-    // What --undo puts back, for the help; empty for a program without --undo.
-    std::string_view undo = {};
+    std::vector<ProgramOption> options = {};
+    std::string_view exit_codes = {}; // for --help, when they are not the file operations' codes
 };
 
 // Answers --help and --version (exit 0; 1 when the text cannot be written), refuses any other
-// argument (exit 64) and a working directory that lies on no DOS drive (exit 1); returns when
-// the program may run: true when it was asked to --undo (only a program with an undo text).
-bool start_program(int argc, char **argv, const ProgramInfo &info);
+// argument (exit 64) and a working directory that lies on no DOS drive (exit 1); returns the
+// program's own options that were given, each once, when the program may run.
+std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
 
 // The name the program was started under, without its folder, for messages to the operator.
 const char *program_name();

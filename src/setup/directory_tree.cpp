@@ -66,7 +66,8 @@ bool make_dir(std::string_view path) {
     const int code = platform::make_directory(name);
     if (code == platform::dos_error::none) return true;
     console::write_line();
-    console::say_bullet("Error creating directory \"" + platform::full_path(name) + "\"\a\a");
+    console::say_bullet("Error creating directory \"" +
+                        platform::escape_controls(platform::full_path(name)) + "\"\a\a");
     say_cause(name, code);
     return false;
 }
@@ -77,7 +78,8 @@ void create_directory_tree(PathTable &table) {
         const std::string typed = value;
         value = strip_trailing_backslashes(value);
         const bool root = names_root(value, typed);
-        const std::string shown = platform::full_path(lookup_name(value, typed));
+        const std::string shown =
+            platform::escape_controls(platform::full_path(lookup_name(value, typed)));
         console::say_bullet(std::string(path_labels[i]) + " path (\"" + shown + "\")");
         if (root) {
             // A root cannot be made; it is there when its drive is.

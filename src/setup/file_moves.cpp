@@ -1,17 +1,20 @@
 #include "setup/file_moves.h"
 
-#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "console/prompts.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
+#include "platform/durable.h"
+#include "platform/exit_chain.h"
 #include "platform/failure.h"
 
 namespace torva::setup {
 namespace {
 
 constexpr std::size_t copy_block = 16384;
+constexpr std::size_t few_copies = 8;
 
 // Files that were there to move but stayed where they were.
 int left_behind = 0;
@@ -24,31 +27,22 @@ bool same_file(std::string_view source, std::string_view destination) {
     return a && a == platform::file_identity(destination);
 }
 
-// Removes a copy that could not be completed, so that no short file stands in the destination
-// directory where the BBS would take it for the real one.
-void discard_copy(platform::FileHandle &copy, std::string_view destination) {
-    if (copy.is_open()) platform::close_file(copy);
-    platform::delete_file(destination);
-}
-
 // The files that the moves of this run have written. Two host names that DOS takes for one
 // (WELCOME.ANS beside welcome.ans) both move to the same destination, and the second copy
 // would replace the first, which has already lost its source.
-std::vector<platform::FileIdentity> &written_by_this_run() {
-    static std::vector<platform::FileIdentity> written;
-    return written;
+std::set<std::pair<std::uint64_t, std::uint64_t>> &written_by_this_run() {
+    static auto *written = new std::set<std::pair<std::uint64_t, std::uint64_t>>;
+    return *written;
 }
 
 bool written_earlier(std::string_view destination) {
     const auto target = platform::file_identity(destination);
-    if (!target) return false;
-    const auto &written = written_by_this_run();
-    return std::find(written.begin(), written.end(), *target) != written.end();
+    return target && written_by_this_run().count({target->device, target->inode}) > 0;
 }
 
 void note_written(std::string_view destination) {
     if (const auto target = platform::file_identity(destination))
-        written_by_this_run().push_back(*target);
+        written_by_this_run().insert({target->device, target->inode});
 }
 
 // The destination's own folder tells the free space where it really lies (a disk mounted
@@ -60,6 +54,157 @@ std::int64_t disk_free_kb(std::string_view destination) {
 }
 
 FreeSpaceSource free_space_source = nullptr;
+
+std::int64_t destination_free_kb(std::string_view destination) {
+    return free_space_source != nullptr ? free_space_source(destination)
+                                        : disk_free_kb(destination);
+}
+
+// The work name of a copy: the destination's name with the extension "$$$", in its folder.
+// Two moves to one destination have one work name, which is how a batch tells them apart.
+std::string work_name_of(std::string_view destination) {
+    const std::string_view name = platform::last_component(destination);
+    std::string base(name.substr(0, name.find('.')));
+    if (base.size() > 8) base.resize(8);
+    if (base.empty()) base = "MOVE";
+    return std::string(platform::folder_part(destination)) + base + ".$$$";
+}
+
+// A folder for the calls that take a directory: the current one for a name without a folder.
+std::string folder_of(std::string_view name) {
+    const std::string_view folder = platform::folder_part(name);
+    return folder.empty() ? std::string(".") : std::string(folder);
+}
+
+// A copy made and waiting for the batch to be put on the disk.
+struct PendingMove {
+    std::string source;
+    std::string work;
+    std::string destination;
+};
+
+// The moves into one directory that are copied but not yet renamed into place.
+struct Batch {
+    std::string directory; // the full DOS path of the destination directory
+    std::vector<PendingMove> moves;
+    std::size_t renamed = 0;          // the first moves, whose copies have their names
+    std::set<std::string> work_names; // full DOS paths
+};
+
+Batch &batch() {
+    static auto *pending = new Batch;
+    return *pending;
+}
+
+// A program that ends in the middle of a batch leaves no work copies behind: the destinations
+// are as they were and every source is still in its place.
+platform::ExitProc previous_exit = nullptr;
+bool cleanup_installed = false;
+
+void remove_pending_copies() {
+    Batch &pending = batch();
+    for (std::size_t i = pending.renamed; i < pending.moves.size(); ++i)
+        platform::delete_file(pending.moves[i].work);
+    pending.moves.clear();
+    platform::exit_proc() = previous_exit;
+}
+
+void add_to_batch(PendingMove move) {
+    if (!cleanup_installed) {
+        previous_exit = platform::exit_proc();
+        platform::exit_proc() = remove_pending_copies;
+        cleanup_installed = true;
+    }
+    batch().work_names.insert(platform::full_path(move.work));
+    batch().moves.push_back(std::move(move));
+}
+
+// Starts the batch of moves into `directory`, finishing the batch of another directory.
+void batch_into(std::string_view directory) {
+    const std::string full = platform::full_path(directory);
+    if (!batch().moves.empty() && batch().directory != full) finish_moves();
+    batch().directory = full;
+}
+
+// Removes a copy that could not be completed.
+void discard_copy(platform::FileHandle &copy, std::string_view work) {
+    if (copy.is_open()) platform::close_file(copy);
+    platform::delete_file(work);
+}
+
+// The first half of a move of a source that opened and is not the destination: the checks, and
+// the copy under its work name, added to the batch.
+MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
+                           std::string_view destination) {
+    MoveResult result;
+    std::uint64_t size = 0;
+    if (const int code = platform::file_size(from, size); code != 0)
+        platform::fail_file_operation("seek", source, code);
+    // A second move to a destination of the batch (a name DOS takes for one already moved):
+    // the first one is finished, so that this one sees what it wrote.
+    const std::string work = work_name_of(destination);
+    if (batch().work_names.count(platform::full_path(work)) > 0) finish_moves();
+    if (written_earlier(destination)) {
+        platform::close_file(from);
+        result.done = false;
+        result.written_earlier = true;
+        return result;
+    }
+    // The copies of the batch hold their room until their sources go; when the room runs out,
+    // finishing the batch may give it back (a move within one disk).
+    const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
+    if (needed >= destination_free_kb(destination) && !batch().moves.empty()) finish_moves();
+    if (needed >= destination_free_kb(destination)) {
+        platform::close_file(from);
+        result.done = false;
+        result.no_space = true;
+        return result;
+    }
+
+    platform::FileHandle to;
+    if (platform::check_create(destination) != 0 ||
+        platform::create_work_file(work, source, to) != 0) {
+        platform::close_file(from);
+        result.done = false;
+        return result;
+    }
+
+    // A destination that fills up after the check (another file system mounted below the
+    // drive, other writers) ends like a failed check: the copy goes, the source stays.
+    const auto fail_copy = [&](std::string_view operation, int code) {
+        discard_copy(to, work);
+        platform::close_file(from);
+        if (code == platform::dos_error::disk_write_failed) {
+            result.done = false;
+            result.no_space = true;
+            return;
+        }
+        platform::fail_file_operation(operation, destination, code);
+    };
+
+    std::vector<unsigned char> buffer(copy_block);
+    for (;;) {
+        std::size_t got = 0;
+        if (const int code = platform::read_file(from, buffer.data(), copy_block, got); code != 0) {
+            discard_copy(to, work);
+            platform::fail_file_operation("read", source, code);
+        }
+        if (const int code = platform::write_file(to, buffer.data(), got); code != 0) {
+            fail_copy("write", code);
+            return result;
+        }
+        if (got < copy_block) break;
+    }
+    if (const int code = platform::close_file(to); code != 0) {
+        fail_copy("close", code);
+        return result;
+    }
+    if (const int code = platform::close_file(from); code != 0)
+        platform::fail_file_operation("close", source, code);
+    copy_file_time(source, work);
+    add_to_batch({std::string(source), work, std::string(destination)});
+    return result;
+}
 
 } // namespace
 
@@ -77,86 +222,61 @@ int drive_of_path(std::string_view path) {
     return static_cast<unsigned char>(full[0]) - 64;
 }
 
+void finish_moves() {
+    Batch &pending = batch();
+    if (pending.moves.empty()) return;
+    const std::string directory = folder_of(pending.moves.front().destination);
+    // Every copy on the disk before any takes its name, and every name before a source goes.
+    // A few copies are synced one by one; more at once with the file system, which also
+    // writes out whatever else waits for that disk.
+    if (pending.moves.size() < few_copies) {
+        for (const PendingMove &move : pending.moves) {
+            platform::FileHandle copy;
+            int code = platform::open_file(move.work, platform::OpenMode::read_only, copy);
+            if (code == 0) code = platform::sync_file(copy);
+            if (code == 0) code = platform::close_file(copy);
+            if (code != 0) platform::fail_file_operation("write", move.destination, code);
+        }
+    } else if (const int code = platform::sync_file_system(directory); code != 0) {
+        platform::fail_file_operation("write", pending.moves.front().destination, code);
+    }
+    for (; pending.renamed < pending.moves.size(); ++pending.renamed) {
+        const PendingMove &move = pending.moves[pending.renamed];
+        if (const int code = platform::replace_file(move.work, move.destination,
+                                                    platform::Attributes::of_work_file);
+            code != 0)
+            platform::fail_file_operation("rename", move.destination, code);
+        note_written(move.destination);
+    }
+    if (const int code = platform::sync_directory(directory); code != 0)
+        platform::fail_file_operation("write", directory, code);
+    std::set<std::string> source_folders;
+    for (const PendingMove &move : pending.moves) {
+        if (const int code = platform::delete_file(move.source); code != 0)
+            platform::fail_file_operation("delete", move.source, code);
+        source_folders.insert(folder_of(move.source));
+    }
+    pending.moves.clear();
+    pending.renamed = 0;
+    pending.work_names.clear();
+    // A deletion that a power cut takes back leaves a file in both places, never in neither.
+    for (const std::string &folder : source_folders)
+        platform::sync_directory(folder);
+}
+
 MoveResult move_file(std::string_view source, std::string_view destination) {
+    batch_into(platform::folder_part(destination).empty() ? std::string_view(".")
+                                                          : platform::folder_part(destination));
     MoveResult result;
     platform::FileHandle from;
     if (platform::open_file(source, platform::OpenMode::read_write, from) != 0) {
         result.done = false;
-        return result;
-    }
-    if (same_file(source, destination)) {
+    } else if (same_file(source, destination)) {
         result.in_place = true;
-        return result;
+    } else {
+        result = copy_into_batch(from, source, destination);
     }
-
-    std::uint64_t size = 0;
-    if (const int code = platform::file_size(from, size); code != 0)
-        platform::fail_file_operation("seek", source, code);
-    if (written_earlier(destination)) {
-        platform::close_file(from);
-        result.done = false;
-        result.written_earlier = true;
-        return result;
-    }
-    const std::int64_t free_space =
-        free_space_source != nullptr ? free_space_source(destination) : disk_free_kb(destination);
-    const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
-    if (needed >= free_space) {
-        platform::close_file(from);
-        result.done = false;
-        result.no_space = true;
-        return result;
-    }
-
-    platform::FileHandle to;
-    if (platform::create_file(destination, to) != 0) {
-        platform::close_file(from);
-        result.done = false;
-        return result;
-    }
-
-    // A destination that fills up after the check (another file system mounted below the
-    // drive, other writers) ends like a failed check: the copy goes, the source stays.
-    const auto fail_copy = [&](std::string_view operation, int code) {
-        discard_copy(to, destination);
-        platform::close_file(from);
-        if (code == platform::dos_error::disk_write_failed) {
-            result.done = false;
-            result.no_space = true;
-            return;
-        }
-        platform::fail_file_operation(operation, destination, code);
-    };
-
-    std::vector<unsigned char> buffer(copy_block);
-    for (;;) {
-        std::size_t got = 0;
-        if (const int code = platform::read_file(from, buffer.data(), copy_block, got); code != 0) {
-            discard_copy(to, destination);
-            platform::fail_file_operation("read", source, code);
-        }
-        if (const int code = platform::write_file(to, buffer.data(), got); code != 0) {
-            fail_copy("write", code);
-            return result;
-        }
-        if (got < copy_block) break;
-    }
-    // The copy is on the disk before the source goes.
-    if (const int code = platform::sync_file(to); code != 0) {
-        fail_copy("write", code);
-        return result;
-    }
-    if (const int code = platform::close_file(to); code != 0) {
-        fail_copy("close", code);
-        return result;
-    }
-    if (const int code = platform::close_file(from); code != 0)
-        platform::fail_file_operation("close", source, code);
-
-    copy_file_time(source, destination);
-    note_written(destination);
-    if (const int code = platform::delete_file(source); code != 0)
-        platform::fail_file_operation("delete", source, code);
+    finish_moves();
     return result;
 }
 
@@ -169,21 +289,23 @@ void copy_file_time(std::string_view source, std::string_view destination) {
 void move_to_dir(std::string_view name, std::string_view directory) {
     const std::string_view file_name = platform::last_component(name);
     const std::string destination = std::string(directory) + std::string(file_name);
-    const std::string line =
-        std::string(name) + "\x03\x09 --\x10 \x03\x0b" + std::string(directory);
+    const std::string line = platform::escape_controls(name) + "\x03\x09 --\x10 \x03\x0b" +
+                             platform::escape_controls(directory);
 
     // The bullet line is shown before the move, so that it stands above a failure report.
     // A file that is already where it belongs says so on its own line instead.
-    platform::FileHandle probe;
-    const bool opens = platform::open_file(name, platform::OpenMode::read_write, probe) ==
+    platform::FileHandle from;
+    const bool opens = platform::open_file(name, platform::OpenMode::read_write, from) ==
                        platform::dos_error::none;
-    if (probe.is_open()) platform::close_file(probe);
     if (opens && same_file(name, destination)) {
         console::say_bullet(line + " (already in place, left as it is)");
         return;
     }
     console::say_bullet(line);
-    const MoveResult result = move_file(name, destination);
+    batch_into(directory);
+    MoveResult result;
+    result.done = false;
+    if (opens) result = copy_into_batch(from, name, destination);
     if (result.done) return;
     if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"

@@ -57,12 +57,24 @@ namespace {
 // A directory to make or write into, or a place a data file moves to, that a link takes off
 // the drives ends the run before the first directory is made.
 void check_paths_on_drives(const PathTable &table) {
+    const auto path = [&](std::size_t entry) {
+        return platform::strip_trailing_backslashes(table[entry]);
+    };
     std::vector<std::string> names;
     for (std::size_t i = 0; i < path_count; ++i)
-        names.push_back(platform::strip_trailing_backslashes(table[gfiles_entry + i]));
-    names.push_back(names[temp_entry - gfiles_entry] + "\\1");
+        names.push_back(path(gfiles_entry + i));
+    names.push_back(path(temp_entry) + "\\1");
     for (const char *name : gfiles_names)
-        names.push_back(names[0] + "\\" + name);
+        names.push_back(path(gfiles_entry) + "\\" + name);
+    for (const char *name : {"SYSOP.DIR", "MISC.DIR"})
+        names.push_back(path(gfiles_entry) + "\\" + name);
+    // The SysOp's own files that the moves will take along.
+    const std::pair<const char *, std::size_t> moved[] = {
+        {"*.DIR", gfiles_entry}, {"*.ANS", afiles_entry}, {"*.MSG", afiles_entry},
+        {"COMPUTER.TXT", afiles_entry}, {"*.CFG", afiles_entry}, {"*.MNU", menus_entry}};
+    for (const auto &[mask, entry] : moved)
+        for (const platform::DirEntry &file : platform::find_entries(mask))
+            names.push_back(path(entry) + "\\" + file.name);
     for (const std::string &name : names)
         if (const int code = platform::check_on_drives(name); code != 0)
             platform::fail_file_operation("create", name, code);
@@ -186,13 +198,15 @@ void initialize_bbs(PathTable &table) {
 
     console::section_bar("Moving menu files into MENUS directory");
     move_matching("*.MNU", table[menus_entry]);
+    finish_moves();
 
     // The closing lines speak of success; files that stayed behind are said once more here.
     if (const int left = files_left_behind(); left > 0) {
         console::write_line();
         console::say_bullet(std::to_string(left) + (left == 1 ? " file" : " files") +
                             " could not be moved and stayed in " +
-                            platform::current_directory().value_or("the home directory") +
+                            platform::escape_controls(platform::current_directory().value_or(
+                                "the home directory")) +
                             " (see \"Move failed\" above).");
     }
 }

@@ -8,15 +8,16 @@
 
 int main(int argc, char **argv) {
     namespace in = torva::installation;
-    const bool undo = torva::platform::start_program(
+    const bool undo = !torva::platform::start_program(
         argc, argv,
         {"TVSETUP", torva::setup::setup_version,
          "Sets up a Torva BBS installation in the current directory, the BBS home: creates its\n"
          "directories, writes every data file of a new installation and moves the data, text,\n"
          "colour and menu files into place, or recreates STUFF.DAT alone.",
-         "puts the installation back as it was before the newest run of TVSETUP that replaced "
-         "files of an existing installation (after a question naming its backup folder, "
-         "BACKUP\\TVSETUP.nnn) and marks that folder undone."});
+         {{"--undo", "puts the installation back as it was before the newest run of TVSETUP "
+                     "that replaced files of an existing installation (after a question naming "
+                     "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."}}})
+                          .empty();
     if (undo) {
         torva::console::start_line_console();
         in::offer_rollback(in::read_yes_or_no);

@@ -1,6 +1,7 @@
 #include "setup/main_flow.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/field_editor.h"
@@ -8,6 +9,7 @@
 #include "datafiles/new_data_file.h"
 #include "datafiles/system_config.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_view.h"
 #include "platform/exit_chain.h"
 #include "setup/initialize.h"
 #include "setup/path_table.h"
@@ -141,6 +143,22 @@ void ask_paths(PathTable &table) {
     }
 }
 
+// A path that DOS will not find where the host has it is named before anything is made, one
+// line per path; the run goes on as the SysOp asked.
+void warn_about_dos_paths(const PathTable &table) {
+    for (std::size_t i = 0; i < path_count; ++i) {
+        const std::string &value = table[gfiles_entry + i];
+        const std::vector<std::string> problems = platform::dos_path_problems(value);
+        if (problems.empty()) continue;
+        const std::string prompt = path_prompts[i].prompt;
+        std::string line =
+            "Warning: " + prompt.substr(0, prompt.find(" pathname")) + " path " + value + ": ";
+        for (std::size_t k = 0; k < problems.size(); ++k)
+            line += (k == 0 ? "" : "; ") + problems[k];
+        console::write_line(line);
+    }
+}
+
 } // namespace
 
 int run_setup() {
@@ -165,6 +183,7 @@ int run_setup() {
     ask_paths(table);
 
     console::clear_screen();
+    warn_about_dos_paths(table);
     begin_setup_run(table, choice == '1');
     if (choice == '1')
         initialize_bbs(table);

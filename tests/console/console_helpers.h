@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/test_console.h"
 #include "platform/keys.h"
+#include "support/test_console.h"
 
 namespace torva::console::testing {
 

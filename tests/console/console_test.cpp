@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_console.h"
 #include "console_helpers.h"
+#include "support/test_console.h"
 
 namespace torva::console {
 namespace {
@@ -57,13 +57,13 @@ TEST(console_colour, TextColourAboveFifteenBlinksBackgroundKeepsThreeBits) {
         std::uint8_t attr;
     };
     const Step steps[] = {
-        {false, 28, 0x8C}, // light red, blinking
-        {true, 9, 0x9C},   // blue background, blink kept
-        {false, 14, 0x1E}, // a colour up to 15 turns blinking off
-        {true, 0, 0x0E},
-        {false, 15, 0x0F}, // white, the last colour that does not blink
-        {false, 16, 0x80}, // black, blinking
-        {false, 255, 0x8F},
+        {false, 28, 0x8C},  // light red, blinking
+        {true, 9, 0x9C},    // blue background, blink kept
+        {false, 14, 0x1E},  // a colour up to 15 turns blinking off
+        {true, 0, 0x0E},    // black background
+        {false, 15, 0x0F},  // white, the last colour that does not blink
+        {false, 16, 0x80},  // black, blinking
+        {false, 255, 0x8F}, // white, blinking
     };
     for (const Step &s : steps) {
         if (s.background)

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/test_console.h"
 #include "console_helpers.h"
+#include "support/test_console.h"
 
 namespace torva::console {
 namespace {

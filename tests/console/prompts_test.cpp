@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "support/test_console.h"
 #include "console_helpers.h"
+#include "support/test_console.h"
 
 namespace torva::console {
 namespace {

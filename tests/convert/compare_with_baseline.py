@@ -35,6 +35,7 @@ class Case:
         self.name, self.program, self.keys = name, program, keys
         self.files = files  # path under the drive -> bytes
         self.dirs = dirs
+        self.read_only = []  # paths under the drive without write permission
 
 
 def release12(rng, name, program, users=3, protocols=2, extra=b"", strings=1):
@@ -123,6 +124,22 @@ def cases(seeds):
     out.append(c)
     c = release12(rng, "conv10to12-empty-users", "conv10to12", users=0); out.append(c)
     c = release12(rng, "conv11to12-51-protocols", "conv11to12", protocols=51); out.append(c)
+    c = release12(rng, "conv10to12-short-status", "conv10to12")
+    c.files["BBS/STATUS.DAT"] = c.files["BBS/STATUS.DAT"][:6000]; out.append(c)
+    c = release12_to_13(rng, "conv12to13-short-stuff")
+    c.files["BBS/STUFF.DAT"] = c.files["BBS/STUFF.DAT"][:6348]; out.append(c)
+    c = release12(rng, "conv11to12-short-strings", "conv11to12")
+    c.files["BBS/GFILES/STRING.DAT"] = c.files["BBS/GFILES/STRING.DAT"][:100]; out.append(c)
+    c = telegard(rng, "tgconv-short-modem", "1")
+    c.files["BBS/GFILES/MODEM.DAT"] = c.files["BBS/GFILES/MODEM.DAT"][:241]; out.append(c)
+    c = telegard(rng, "tgconv-longer-status", "4", extra=bytes(rand(rng, 2000)))
+    out.append(c)
+    c = release12(rng, "conv11to12-read-only-users", "conv11to12")
+    c.read_only = ["BBS/GFILES/USER.LST"]; out.append(c)
+    c = release12_to_13(rng, "conv12to13-read-only-users")
+    c.read_only = ["BBS/GFILES/user.lst"]; out.append(c)
+    c = telegard(rng, "tgconv-read-only-events", "1")
+    c.read_only = ["BBS/GFILES/EVENTS.DAT"]; out.append(c)
     c = release12(rng, "conv10to12-stuff-there", "conv10to12")
     c.files["BBS/STUFF.DAT"] = b"x" * 6349; out.append(c)
     c = release12_to_13(rng, "conv12to13-no-nodes"); del c.files["BBS/GFILES/nodes.dat"]
@@ -140,6 +157,9 @@ def cases(seeds):
 
 def build(root, case):
     if os.path.exists(root):
+        for dirpath, _, filenames in os.walk(root):
+            for f in filenames:
+                os.chmod(os.path.join(dirpath, f), 0o644)
         shutil.rmtree(root)
     os.makedirs(root + "/BBS")
     for d in case.dirs:
@@ -149,6 +169,8 @@ def build(root, case):
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "wb") as f:
             f.write(data)
+    for path in case.read_only:
+        os.chmod(os.path.join(root, path), 0o444)
 
 
 def tree(root):
@@ -163,11 +185,17 @@ def tree(root):
     return out
 
 
+FAKETIME = shutil.which("faketime")
+
+
 def run(bin_dir, root, case):
     build(root, case)
     env = dict(os.environ, TORVA_DRIVE_C=root, TERM="dumb")
-    p = subprocess.run([os.path.join(bin_dir, case.program)], cwd=root + "/BBS", input=case.keys,
-                       capture_output=True, env=env, timeout=60)
+    command = [os.path.join(bin_dir, case.program)]
+    if FAKETIME:
+        command = [FAKETIME, "2026-12-23 12:00:00"] + command
+    p = subprocess.run(command, cwd=root + "/BBS", input=case.keys, capture_output=True, env=env,
+                       timeout=60)
     return p.returncode, p.stdout, p.stderr, tree(root)
 
 
@@ -215,16 +243,24 @@ def main():
     all_cases = cases(seeds)
     failed = accepted = 0
     for case in all_cases:
-        base = run(base_bin, root, case)
-        new = run(new_bin, root, case)
-        faults, cut = compare(case, base, new)
+        # Without a fixed clock, TVSETUP writes the time of day: a pair of runs on either side of
+        # a clock tick is run again.
+        for attempt in range(1 if FAKETIME or case.program != "TVSETUP" else 3):
+            base = run(base_bin, root, case)
+            new = run(new_bin, root, case)
+            faults, cut = compare(case, base, new)
+            if not faults:
+                break
         accepted += cut
         if faults:
             failed += 1
             print("DIFFERENT %s (exit %d)" % (case.name, new[0]))
             for f in faults:
                 print("    " + f)
+    build(root, Case("", "", b"", {}))
     shutil.rmtree(work)
+    print("clock: %s" % ("fixed by faketime" if FAKETIME else "the host's (TVSETUP runs again "
+                                                        "when a clock tick falls between a pair)"))
     print("%d installations, %d identical, %d different; %d user files differ only in name "
           "lengths cut to 36" % (len(all_cases), len(all_cases) - failed, failed, accepted))
     return 1 if failed else 0

@@ -93,6 +93,21 @@ TEST_F(Release13Conversion, RegroupsDirectoriesAndReordersEveryUser) {
         << result.out;
 }
 
+// A damaged name (a length byte above 36) arrives as a text of 36 characters: the BBS would
+// otherwise read past the field. The bytes of the field travel as they were.
+TEST_F(Release13Conversion, ADamagedNameLengthIsCutToTheField) {
+    Bytes record = random.bytes(893);
+    record[0] = static_cast<char>(200);
+    put_text(record, 37, "ALICE");
+    TempDrive::write(gfiles / "user.lst", record);
+    ASSERT_EQ(run().exit_code, 0);
+    const Bytes after = file_bytes(gfiles, "user.lst");
+    EXPECT_EQ(byte_at(after, 37), 36);
+    EXPECT_EQ(after.substr(38, 36), record.substr(1, 36));
+    EXPECT_EQ(text_at(after, 0, 36), "ALICE");
+    EXPECT_EQ(after.substr(6, 31), record.substr(43, 31)); // behind ALICE, as it stood
+}
+
 TEST_F(Release13Conversion, NamedValuesMoveAsTheReleaseSays) {
     Bytes record = random.bytes(893);
     put_text(record, 0, "System Operator");

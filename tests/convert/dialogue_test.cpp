@@ -84,7 +84,7 @@ TEST_P(ConfirmConversion, HelpFitsTheConsole) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name + " [--undo]\n", 0), 0u)
         << result.out;
-    EXPECT_NE(result.out.find("--undo puts the installation back"), std::string::npos);
+    EXPECT_NE(result.out.find("--undo: puts the installation back"), std::string::npos);
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1)

@@ -3,33 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "installation/release_installations.h"
+#include "support/tree_contents.h"
 
 namespace torva::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using R = Release;
-
-// Every entry under a folder as a link-blind reader sees it: files by their bytes, directories
-// and links by what they are, so that a changed link or a file written through one shows.
-std::map<std::string, std::string> contents(const fs::path &root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_symlink())
-            out[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            out[relative] = "<dir>";
-        else
-            out[relative] = TempDrive::read(it->path());
-    }
-    return out;
-}
 
 // A folder beside the drive's folder, on no drive.
 class Outside {
@@ -90,13 +73,13 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
-    const auto outside_before = contents(outside.folder());
-    const auto drive_before = contents(home.home());
+    const auto outside_before = tree_contents(outside.folder());
+    const auto drive_before = tree_contents(home.home());
 
     const ProgramResult result = home.run(program_of(c.release), keys_of(c.release));
     EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
@@ -105,16 +88,16 @@ TEST_P(ConversionLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err; // one line
-    EXPECT_EQ(contents(outside.folder()), outside_before);
-    EXPECT_EQ(contents(home.home()), drive_before);
+    EXPECT_EQ(tree_contents(outside.folder()), outside_before);
+    EXPECT_EQ(tree_contents(home.home()), drive_before);
 }
 
 TEST_P(ConversionLink, StayingOnTheDriveWorks) {
     const LinkCase &c = GetParam();
     ReleaseHome home;
     home.build(c.release);
-    const bool directory = fs::is_directory(home.home() / c.name) ||
-                           std::string(c.name) == "BACKUP";
+    const bool directory =
+        fs::is_directory(home.home() / c.name) || std::string(c.name) == "BACKUP";
     const fs::path target = home.home() / "SHARED" / fs::path(c.name).filename();
     plant_link(home.home(), c.name, target, directory);
 
@@ -161,9 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 struct SetupLinkCase {
-    const char *name;    // below the home directory
-    bool directory;      // the link leads to a folder
-    bool gfiles_first;   // a real GFILES folder is there before the run
+    const char *name;         // below the home directory
+    bool directory;           // the link leads to a folder
+    const char *folder_first; // a real folder there before the run ("" for none)
+    const char *home_file;    // a SysOp's file in the home directory that the moves take along
 };
 
 class SetupLink : public ::testing::TestWithParam<SetupLinkCase> {};
@@ -176,12 +160,13 @@ ProgramResult run_tvsetup(const TempDrive &drive) {
 TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
     const SetupLinkCase &c = GetParam();
     TempDrive drive;
-    if (c.gfiles_first) fs::create_directory(drive.home() / "GFILES");
+    if (*c.folder_first != '\0') fs::create_directory(drive.home() / c.folder_first);
+    if (*c.home_file != '\0') TempDrive::write(drive.home() / c.home_file, "the SysOp's own");
     Outside outside;
     const fs::path target = outside.folder() / "elsewhere" / fs::path(c.name).filename();
     plant_link(drive.home(), c.name, target, c.directory);
-    const auto outside_before = contents(outside.folder());
-    const auto drive_before = contents(drive.home());
+    const auto outside_before = tree_contents(outside.folder());
+    const auto drive_before = tree_contents(drive.home());
 
     const ProgramResult result = run_tvsetup(drive);
     EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
@@ -189,14 +174,15 @@ TEST_P(SetupLink, LeadingOffTheDriveIsRefusedBeforeAnyChange) {
                               target.string() + ", outside the folders mapped as drives"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(contents(outside.folder()), outside_before);
-    EXPECT_EQ(contents(drive.home()), drive_before);
+    EXPECT_EQ(tree_contents(outside.folder()), outside_before);
+    EXPECT_EQ(tree_contents(drive.home()), drive_before);
 }
 
 TEST_P(SetupLink, StayingOnTheDriveWorks) {
     const SetupLinkCase &c = GetParam();
     TempDrive drive;
-    if (c.gfiles_first) fs::create_directory(drive.home() / "GFILES");
+    if (*c.folder_first != '\0') fs::create_directory(drive.home() / c.folder_first);
+    if (*c.home_file != '\0') TempDrive::write(drive.home() / c.home_file, "the SysOp's own");
     plant_link(drive.home(), c.name, drive.home() / "SHARED" / fs::path(c.name).filename(),
                c.directory);
     const ProgramResult result = run_tvsetup(drive);
@@ -214,14 +200,16 @@ std::string setup_case_name(const ::testing::TestParamInfo<SetupLinkCase> &info)
 
 // The data files TVSETUP writes in the home directory, the directories it makes or writes
 // into, and a place in GFILES a data file moves to.
-INSTANTIATE_TEST_SUITE_P(EveryWrittenName, SetupLink,
-                         ::testing::Values(SetupLinkCase{"STUFF.DAT", false, false},
-                                           SetupLinkCase{"USER.LST", false, false},
-                                           SetupLinkCase{"GFILES", true, false},
-                                           SetupLinkCase{"TEMP", true, false},
-                                           SetupLinkCase{"MENUS", true, false},
-                                           SetupLinkCase{"GFILES/USER.LST", false, true}),
-                         setup_case_name);
+INSTANTIATE_TEST_SUITE_P(
+    EveryWrittenName, SetupLink,
+    ::testing::Values(SetupLinkCase{"STUFF.DAT", false, "", ""},
+                      SetupLinkCase{"USER.LST", false, "", ""},
+                      SetupLinkCase{"GFILES", true, "", ""}, SetupLinkCase{"TEMP", true, "", ""},
+                      SetupLinkCase{"MENUS", true, "", ""},
+                      SetupLinkCase{"GFILES/USER.LST", false, "GFILES", ""},
+                      SetupLinkCase{"GFILES/SYSOP.DIR", false, "GFILES", ""},
+                      SetupLinkCase{"AFILES/WELCOME.ANS", false, "AFILES", "WELCOME.ANS"}),
+    setup_case_name);
 
 } // namespace
 } // namespace torva::testing

@@ -62,8 +62,7 @@ public:
             system.gfiles_path = "C:\\BBS\\GFILES\\";
             system.temp_path = "C:\\BBS\\TEMP\\";
             system.sysop_name = "System Operator";
-            TempDrive::write(home() / (from_12 ? "STUFF.DAT" : "STATUS.DAT"),
-                             record_bytes(system));
+            TempDrive::write(home() / (from_12 ? "STUFF.DAT" : "STATUS.DAT"), record_bytes(system));
         }
         TempDrive::write(gfiles() / "STRING.DAT", record_bytes(string_table(release)));
 
@@ -110,13 +109,10 @@ public:
     }
 
     // TVSETUP's "[1] Initialize BBS" with every default.
-    ProgramResult run_tvsetup() {
-        return run(TORVA_TVSETUP, "1" + std::string(9, '\r'));
-    }
+    ProgramResult run_tvsetup() { return run(TORVA_TVSETUP, "1" + std::string(9, '\r')); }
     ProgramResult run(const std::string &program, const std::string &keys,
                       const std::vector<std::string> &arguments = {}) {
-        return run_program(program, arguments, keys,
-                           {"TORVA_DRIVE_C=" + drive.root().string()});
+        return run_program(program, arguments, keys, {"TORVA_DRIVE_C=" + drive.root().string()});
     }
 
     static df::StringTable string_table(Release release) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "installation/journal.h"
 #include "installation/release.h"
+#include "installation/release_guard.h"
 #include "installation/release_installations.h"
+#include "support/tree_contents.h"
 
 namespace torva::testing {
 namespace {
@@ -130,18 +134,33 @@ TEST(ReleaseDetection, RunCutShort) {
         EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
         EXPECT_EQ(report.work_files, std::vector<std::string>{"C:\\BBS\\GFILES\\STRING.$$$"});
     }
-    // Files of two releases beside a conversion's backup folder: STATUS.DAT renamed, the rest
-    // still release 1.
+    // A journal that stops at READY: the run changed files and neither finished nor was put
+    // back, so the files may be of two releases (STATUS.DAT renamed, the rest release 1).
     {
         ReleaseHome home;
         home.build(R::release_1);
         std::filesystem::rename(home.home() / "STATUS.DAT", home.home() / "STUFF.DAT");
         std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1012.001");
-        const ReleaseReport report = detect_release();
+        installation::Journal journal;
+        journal.program = "conv10to12";
+        journal.started = "2026-12-23 14:30:05";
+        journal.files.push_back({"STATUS.DAT", "C:\\BBS\\STATUS.DAT"});
+        ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1012.001", journal), 0);
+        ReleaseReport report = detect_release();
         EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
-        EXPECT_EQ(installation::next_step(report),
-                  "put the files of C:\\BBS\\BACKUP\\CONV1012.001 back (see \"Undoing a "
-                  "conversion\"), then run the conversion again");
+        EXPECT_EQ(installation::next_step(report).rfind("run conv10to12 again: it offers to roll "
+                                                        "the run of ",
+                                                        0),
+                  0u)
+            << installation::next_step(report);
+
+        // Once the journal says the run finished, the mixed files are no run cut short.
+        ASSERT_EQ(installation::record_state("C:\\BBS\\BACKUP\\CONV1012.001",
+                                             installation::RunState::finished),
+                  0);
+        report = detect_release();
+        EXPECT_EQ(report.release, R::unknown) << evidence_text(report);
+        EXPECT_NE(evidence_text(report).find("was a run undone in part?"), std::string::npos);
     }
 }
 
@@ -189,7 +208,7 @@ TEST(ReleaseDetection, UnknownInstallations) {
              std::filesystem::remove(h.home() / "STUFF.DAT");
              TempDrive::write(h.home() / "STATUS.DAT", std::string(100, '\0'));
          },
-         "neither Telegard's system record (5666) nor Torva's (6349)"},
+         "shorter than Telegard's system record (5666) and Torva's (6349)"},
         {"a 1.2 string table beside 768-byte protocols",
          [](ReleaseHome &h) {
              TempDrive::write(h.gfiles() / "POLIST.DAT", std::string(768, '\0'));
@@ -206,6 +225,114 @@ TEST(ReleaseDetection, UnknownInstallations) {
         EXPECT_NE(evidence_text(report).find(c.finding), std::string::npos)
             << evidence_text(report);
     }
+}
+
+} // namespace
+} // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+struct Refusal {
+    const char *program_name;
+    const char *program;
+    Release found;
+    int code;
+    std::string says; // the line after "Continue(Y/N)? Y"
+};
+
+// Each conversion on each release it does not convert: it says what it found and ends with the
+// code its first file operation would give, or 65, or asks; and nothing changes.
+TEST(ReleaseGuard, EachConverterRefusesEveryWrongRelease) {
+    const std::string torva_1 = "release 1 (a 6349-byte STATUS.DAT";
+    const std::string telegard = "Telegard 2.5 (a 5666-byte STATUS.DAT";
+    const std::string release_12 = "release 1.2 (STUFF.DAT";
+    const std::string fresh = "a fresh TVSETUP installation (STUFF.DAT";
+    const Refusal refusals[] = {
+        {"tgconv", TORVA_TGCONV, R::release_1, 65, torva_1},
+        {"tgconv", TORVA_TGCONV, R::release_11, 65, "release 1.1 (a 6349-byte STATUS.DAT"},
+        {"tgconv", TORVA_TGCONV, R::release_12, 2, release_12},
+        {"tgconv", TORVA_TGCONV, R::fresh_setup, 2, fresh},
+        {"conv10to12", TORVA_CONV10TO12, R::telegard_25, 100, telegard},
+        {"conv10to12", TORVA_CONV10TO12, R::release_11, 0, "release 1.1 (a 6349-byte STATUS.DAT"},
+        {"conv10to12", TORVA_CONV10TO12, R::release_12, 2, release_12},
+        {"conv10to12", TORVA_CONV10TO12, R::release_13, 2, "release 1.3 (STUFF.DAT"},
+        {"conv11to12", TORVA_CONV11TO12, R::telegard_25, 100, telegard},
+        {"conv11to12", TORVA_CONV11TO12, R::release_1, 0, torva_1},
+        {"conv11to12", TORVA_CONV11TO12, R::fresh_setup, 2, fresh},
+        {"conv12to13", TORVA_CONV12TO13, R::telegard_25, 2, telegard},
+        {"conv12to13", TORVA_CONV12TO13, R::release_1, 2, torva_1},
+        {"conv12to13", TORVA_CONV12TO13, R::release_13, 0, "release 1.3 (STUFF.DAT"},
+        {"conv12to13", TORVA_CONV12TO13, R::fresh_setup, 2, fresh},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(std::string(r.program_name) + " on " +
+                     std::string(installation::release_name(r.found)));
+        ReleaseHome home;
+        if (r.found == R::fresh_setup)
+            ASSERT_EQ(home.run_tvsetup().exit_code, 0);
+        else
+            home.build(r.found);
+        const auto before = tree_contents(home.drive.root());
+        // Y to go on; N to the question the weaker evidence asks.
+        const ProgramResult result = home.run(r.program, "YN");
+        EXPECT_EQ(result.exit_code, r.code) << result.out << result.err;
+        const std::string after_yes = "Continue(Y/N)? Y\nThis installation looks like " + r.says;
+        EXPECT_NE(result.out.find(after_yes), std::string::npos) << result.out;
+        const bool asked = r.code == 0;
+        EXPECT_EQ(result.out.find("Convert anyway(Y/N)? N\nNothing has been changed.") !=
+                      std::string::npos,
+                  asked)
+            << result.out;
+        // The line console wraps long lines at 80 columns.
+        std::string unwrapped = result.out;
+        std::erase(unwrapped, '\n');
+        const std::string name = r.program_name;
+        const Release from = name == "tgconv"       ? R::telegard_25
+                             : name == "conv10to12" ? R::release_1
+                             : name == "conv11to12" ? R::release_11
+                                                    : R::release_12;
+        EXPECT_NE(unwrapped.find("; " + name + " converts " +
+                                 std::string(installation::release_name(from)) + "."),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(tree_contents(home.drive.root()), before) << "a refused run changed a file";
+    }
+}
+
+TEST(ReleaseGuard, TheRightReleaseConvertsWithoutAWord) {
+    ReleaseHome home;
+    home.build(R::release_11);
+    const ProgramResult result = home.run(TORVA_CONV11TO12, "Y");
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(result.out.find("looks like"), std::string::npos) << result.out;
+    // Asked and answered Y, the conversion runs.
+    ReleaseHome other;
+    other.build(R::release_11);
+    const ProgramResult anyway = other.run(TORVA_CONV10TO12, "YY");
+    EXPECT_EQ(anyway.exit_code, 0) << anyway.out;
+    EXPECT_NE(anyway.out.find("Convert anyway(Y/N)? Y\n"), std::string::npos);
+    EXPECT_NE(anyway.out.find("Conversion complete."), std::string::npos) << anyway.out;
+}
+
+TEST(ReleaseGuard, ARunCutShortIsRefused) {
+    ReleaseHome home;
+    home.build(R::release_12);
+    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1213.001");
+    installation::Journal journal;
+    journal.program = "conv12to13";
+    journal.started = "2026-12-23 14:30:05";
+    ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1213.001", journal), 0);
+    const auto before = tree_contents(home.drive.root());
+    // The roll-back question comes before anything else; N leaves the installation as it is.
+    const ProgramResult result = home.run(TORVA_CONV12TO13, "N");
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_NE(result.out.find("A run of conv12to13 begun 2026-12-23 14:30:05 was cut short."),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Roll back(Y/N)? N\nNothing has been changed."), std::string::npos)
+        << result.out;
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
 }
 
 } // namespace

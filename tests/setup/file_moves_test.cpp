@@ -2,19 +2,29 @@
 // existence test, drive numbers and free space, and the move of one file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/dos_fs.h"
 #include "setup/directory_tree.h"
 #include "setup/file_moves.h"
 #include "setup/path_table.h"
+#include "support/run_program.h"
 #include "support/temp_drive.h"
 
 namespace torva::setup {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::run_program;
 using testing::TempDrive;
 
 TEST(fill_default_paths, NamedDirectoriesBelowTheCurrentOneAndStuffAsItIs) {
@@ -258,6 +268,112 @@ TEST_F(SetupDrive, CopyFileTimeCarriesTheDateAndIgnoresAMissingFile) {
     EXPECT_FALSE(fs::exists(drive.home() / "MISSING.TXT"));
     ASSERT_EQ(platform::get_file_time("B.TXT", got), 0);
     EXPECT_EQ(got.seconds, old_time.seconds);
+}
+
+// The moves into one directory form a batch: until it is finished, every destination name
+// holds what it held before (the copies wait under work names) and every source is in its
+// place; finishing it gives each destination its whole copy with the source's date and time,
+// replaces an older file under its own host name, and then deletes the sources.
+TEST_F(SetupDrive, MovesOfABatchTakeTheirNamesTogetherAndOnlyThenTheSourcesGo) {
+    const fs::path dest = drive.home() / "DEST";
+    fs::create_directory(dest);
+    TempDrive::write(dest / "b.ans", "older");
+    const platform::FileTime old_time{631238400, 0};
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"A.ANS", std::string(40000, 'a')}, {"B.ANS", std::string(16384, 'b')}, {"c.ans", "c"}};
+    for (const auto &[name, bytes] : files) {
+        TempDrive::write(drive.home() / name, bytes);
+        ASSERT_EQ(platform::set_file_time(name, old_time), 0);
+    }
+    // A moved file keeps its own mode, also over an older file of another.
+    fs::permissions(drive.home() / "B.ANS", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dest / "b.ans", fs::perms::owner_all | fs::perms::group_all);
+    for (const auto &[name, bytes] : files)
+        move_to_dir(platform::find_entries(name).at(0).name, "DEST\\");
+
+    EXPECT_EQ(TempDrive::read(dest / "b.ans"), "older");
+    EXPECT_FALSE(fs::exists(dest / "A.ANS"));
+    EXPECT_FALSE(fs::exists(dest / "C.ANS"));
+    for (const auto &[name, bytes] : files)
+        EXPECT_EQ(TempDrive::read(drive.home() / name), bytes) << name;
+
+    finish_moves();
+    std::vector<std::string> in_dest;
+    for (const auto &entry : fs::directory_iterator(dest))
+        in_dest.push_back(entry.path().filename().string());
+    std::sort(in_dest.begin(), in_dest.end());
+    EXPECT_EQ(in_dest, (std::vector<std::string>{"A.ANS", "C.ANS", "b.ans"}));
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string dos_name = "DEST\\" + name;
+        EXPECT_EQ(TempDrive::read(platform::resolve(dos_name).host), bytes);
+        platform::FileTime time;
+        ASSERT_EQ(platform::get_file_time(dos_name, time), 0);
+        EXPECT_EQ(time.seconds, old_time.seconds);
+        EXPECT_FALSE(fs::exists(drive.home() / name));
+    }
+    EXPECT_EQ(fs::status(dest / "b.ans").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files_left_behind(), 0);
+}
+
+// Two host files that DOS takes for one name, moved in one batch: the first arrives, the
+// second stays where it is, and no work copy is left in the destination.
+TEST_F(SetupDrive, SecondFileOfOneDosNameInABatchStays) {
+    fs::create_directory(drive.home() / "DEST");
+    TempDrive::write(drive.home() / "WELCOME.ANS", "upper");
+    TempDrive::write(drive.home() / "welcome.ans", "lower");
+    move_matching("*.ANS", "DEST\\");
+    finish_moves();
+    EXPECT_EQ(TempDrive::read(drive.home() / "DEST" / "WELCOME.ANS"), "upper");
+    EXPECT_EQ(TempDrive::read(drive.home() / "welcome.ans"), "lower");
+    EXPECT_FALSE(fs::exists(drive.home() / "WELCOME.ANS"));
+    EXPECT_FALSE(fs::exists(drive.home() / "DEST" / "WELCOME.$$$"));
+    EXPECT_EQ(files_left_behind(), 1);
+}
+
+// A run of TVSETUP killed at any moment of its moves, from the first name that appears in
+// the destination on: no file under a destination name is short, and every file the SysOp
+// placed is whole in one place or the other.
+TEST(MovesKilled, NeverLeaveAShortFileUnderADestinationName) {
+    std::mt19937 random(12);
+    std::map<std::string, std::string> placed;
+    for (int i = 0; i < 6; ++i) {
+        std::string bytes(400000 + random() % 400000, '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(random());
+        placed["SCREEN" + std::to_string(i) + ".ANS"] = bytes;
+    }
+    int killed = 0;
+    for (int trial = 0; trial < 8; ++trial) {
+        const auto delay = std::chrono::microseconds(trial * trial * 250);
+        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us into the moves");
+        TempDrive drive;
+        for (const auto &[name, bytes] : placed)
+            TempDrive::write(drive.home() / name, bytes);
+        const fs::path afiles = drive.home() / "AFILES";
+        std::optional<std::chrono::steady_clock::time_point> first_name;
+        const auto moves_went_on = [&] {
+            std::error_code ec;
+            if (!first_name && !fs::is_empty(afiles, ec) && !ec)
+                first_name = std::chrono::steady_clock::now();
+            return first_name && std::chrono::steady_clock::now() - *first_name >= delay;
+        };
+        const ProgramResult result =
+            run_program(TORVA_TVSETUP, {}, "1" + std::string(9, '\r'),
+                        {"TORVA_DRIVE_C=" + drive.root().string()}, moves_went_on);
+        killed += result.exit_code == 128 + SIGKILL;
+        for (const auto &[name, bytes] : placed) {
+            SCOPED_TRACE(name);
+            const fs::path moved = afiles / name;
+            if (fs::exists(moved)) {
+                EXPECT_EQ(TempDrive::read(moved), bytes);
+            } else {
+                EXPECT_EQ(TempDrive::read(drive.home() / name), bytes);
+            }
+        }
+    }
+    EXPECT_GT(killed, 3);
 }
 
 } // namespace

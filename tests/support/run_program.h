@@ -2,9 +2,11 @@
 // its standard output, standard error and exit code.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +23,14 @@ struct ProgramResult {
 };
 
 // `arguments` and `environment` ("NAME=value") are passed as given; the program runs in the
-// current directory.
+// current directory. With `kill_when`, which is asked every 200 microseconds while the
+// program runs, the program is killed (SIGKILL) as soon as it says so, as a power cut would
+// stop it (exit code 137 when it was killed).
 inline ProgramResult run_program(const std::string &program,
                                  const std::vector<std::string> &arguments,
                                  const std::string &input = {},
-                                 const std::vector<std::string> &environment = {}) {
+                                 const std::vector<std::string> &environment = {},
+                                 const std::function<bool()> &kill_when = {}) {
     char dir_pattern[] = "/tmp/torva-run-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(dir_pattern);
     const auto in_path = dir / "in", out_path = dir / "out", err_path = dir / "err";
@@ -49,7 +54,18 @@ inline ProgramResult run_program(const std::string &program,
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (kill_when) {
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (kill_when()) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            ::usleep(200);
+        }
+    } else {
+        ::waitpid(pid, &status, 0);
+    }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = read_file_bytes(out_path);
     result.err = read_file_bytes(err_path);

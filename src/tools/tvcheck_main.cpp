@@ -1,0 +1,47 @@
+// tvcheck: tells which release the installation in the current directory is and what DOS will
+// find in it, changing nothing.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/program_entry.h"
+#include "tools/tvcheck_checks.h"
+
+namespace {
+
+constexpr int trouble_code = 2;
+
+} // namespace
+
+int main(int argc, char **argv) {
+    namespace pf = torva::platform;
+    namespace tools = torva::tools;
+    const auto options = pf::start_program(
+        argc, argv,
+        {"tvcheck",
+         "1.3",
+         "Checks the Torva BBS installation in the current directory and changes nothing: which "
+         "release it is and what to run next; the nine paths of STUFF.DAT as DOS will find them "
+         "(a directory, on a mapped drive, every component there, valid 8.3 names, no names "
+         "that differ only in case); each data file (there, whole records, one-record files one "
+         "record long, readable and writable by the account that owns the home, no case "
+         "twins); work files left over; an unfinished run; the backup folders. One line per "
+         "finding: OK, WARN or FAIL and the path, then a summary line.",
+         {{"--json", "the findings as one JSON object, for scripts"}},
+         "Exit codes: 0 when nothing fails (warnings alone included); 1 when something fails; 2 "
+         "on trouble (the report could not be made or written); 64 for an argument it does not "
+         "know; 1 when the current directory lies on no mapped drive."});
+    try {
+        const tools::CheckReport report = tools::check_installation();
+        const std::string text =
+            options.empty() ? tools::text_report(report) : tools::json_report(report);
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "tvcheck: cannot write to standard output\n");
+            return trouble_code;
+        }
+        return report.count(tools::Level::fail) > 0 ? 1 : 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tvcheck: %s\n", e.what());
+        return trouble_code;
+    }
+}
