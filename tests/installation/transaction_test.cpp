@@ -188,6 +188,8 @@ TEST_F(ProbeRun, AnUndoCutShortIsFinishedByTheNextRun) {
 // Ctrl+C or SIGTERM while a long file is rewritten: the run ends within a fraction of a second
 // with 128 + the signal, everything put back; or, after its end, finished.
 TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) {
+    // In memory, so that what is measured is the program's answer and not the disk's.
+    OnMemoryDisk memory;
     TempDrive drive;
     write_installation(drive.home());
     TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
