@@ -35,6 +35,7 @@ test-clang:
 
 bench: release
 	bench/conv12to13_vs_copy.sh build/release
+	bench/bench.py build/release
 	bench/tvdump_vs_od.sh build/release
 
 clean:

@@ -132,19 +132,11 @@ void discard_copy(platform::FileHandle &copy, std::string_view work) {
     platform::delete_file(work);
 }
 
-// The first half of a move: the checks, and the copy under its work name, added to the batch.
-MoveResult copy_into_batch(std::string_view source, std::string_view destination) {
+// The first half of a move of a source that opened and is not the destination: the checks, and
+// the copy under its work name, added to the batch.
+MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
+                           std::string_view destination) {
     MoveResult result;
-    platform::FileHandle from;
-    if (platform::open_file(source, platform::OpenMode::read_write, from) != 0) {
-        result.done = false;
-        return result;
-    }
-    if (same_file(source, destination)) {
-        result.in_place = true;
-        return result;
-    }
-
     std::uint64_t size = 0;
     if (const int code = platform::file_size(from, size); code != 0)
         platform::fail_file_operation("seek", source, code);
@@ -275,7 +267,15 @@ void finish_moves() {
 MoveResult move_file(std::string_view source, std::string_view destination) {
     batch_into(platform::folder_part(destination).empty() ? std::string_view(".")
                                                           : platform::folder_part(destination));
-    const MoveResult result = copy_into_batch(source, destination);
+    MoveResult result;
+    platform::FileHandle from;
+    if (platform::open_file(source, platform::OpenMode::read_write, from) != 0) {
+        result.done = false;
+    } else if (same_file(source, destination)) {
+        result.in_place = true;
+    } else {
+        result = copy_into_batch(from, source, destination);
+    }
     finish_moves();
     return result;
 }
@@ -294,17 +294,18 @@ void move_to_dir(std::string_view name, std::string_view directory) {
 
     // The bullet line is shown before the move, so that it stands above a failure report.
     // A file that is already where it belongs says so on its own line instead.
-    platform::FileHandle probe;
-    const bool opens = platform::open_file(name, platform::OpenMode::read_write, probe) ==
+    platform::FileHandle from;
+    const bool opens = platform::open_file(name, platform::OpenMode::read_write, from) ==
                        platform::dos_error::none;
-    if (probe.is_open()) platform::close_file(probe);
     if (opens && same_file(name, destination)) {
         console::say_bullet(line + " (already in place, left as it is)");
         return;
     }
     console::say_bullet(line);
     batch_into(directory);
-    const MoveResult result = copy_into_batch(name, destination);
+    MoveResult result;
+    result.done = false;
+    if (opens) result = copy_into_batch(from, name, destination);
     if (result.done) return;
     if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "datafiles/layout_registry.h"
 #include "datafiles/system_config.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
@@ -23,14 +24,15 @@ namespace {
 
 const in::ReleaseSet before_12{R::telegard_25, R::release_1, R::release_11};
 
-// A data file the BBS reads from GFILES, its record size in the release at hand, and the
-// releases in which it must be there: those whose conversion or BBS needs it.
+// A data file the BBS reads from GFILES, the layouts (by their record's name in the registry of
+// layouts) it has in Telegard's installation, before release 1.2 and from 1.2 on, and the
+// releases in which it must be there: those whose conversion or BBS needs it. No layout: a
+// file of those releases this check does not read.
 struct DataFile {
     const char *name; // a DOS mask for the files of a kind ("*.DIR")
-    std::size_t record_size;
-    std::size_t telegard_size; // 0: a file Telegard's conversion does not read
-    std::size_t old_size;      // before release 1.2 (Telegard, 1, 1.1)
-    bool one_record;
+    const char *telegard;
+    const char *before_12;
+    const char *from_12;
     in::ReleaseSet needed;
 };
 
@@ -39,25 +41,25 @@ const in::ReleaseSet every{R::telegard_25, R::release_1,  R::release_11,
 const in::ReleaseSet fresh{R::fresh_setup};
 
 const DataFile known_data_files[] = {
-    {"STRING.DAT", 3647, 3647, 3647, true, every},
-    {"USER.LST", 893, 893, 893, false, every},
-    {"POLIST.DAT", 166, 768, 768, false, before_12},
-    {"NODES.DAT", 2, 0, 2, false, {R::release_12}},
-    {"MODEM.DAT", 0, 242, 0, true, {R::telegard_25}}, // Telegard's; MODEMn.DAT after
-    {"EVENTS.DAT", 64, 63, 64, false, {R::telegard_25, R::fresh_setup}},
-    {"MODEM1.DAT", 252, 0, 252, true, fresh},
-    {"FIDONET.DAT", 652, 0, 652, true, fresh},
-    {"NAMES.LST", 39, 0, 39, false, fresh},
-    {"MACRO.LST", 964, 0, 964, false, fresh},
-    {"BOARDS.DAT", 256, 0, 256, false, fresh},
-    {"UPLOADS.DAT", 237, 0, 237, false, fresh},
-    {"ZLOG.DAT", 45, 0, 45, false, fresh},
-    {"LASTON.DAT", 72, 0, 72, false, fresh},
-    {"GFILES.DAT", 118, 0, 118, false, fresh},
-    {"VERBOSE.DAT", 204, 0, 204, false, fresh},
-    {"VOTING.DAT", 512, 0, 512, false, fresh},
-    {"SHORTMSG.DAT", 163, 0, 163, false, fresh},
-    {"*.DIR", 146, 0, 146, false, {}},
+    {"STRING.DAT", "StringTable", "StringTable", "StringTable", every},
+    {"USER.LST", "UserRecord", "UserRecord", "UserRecord", every},
+    {"POLIST.DAT", "LegacyProtocolEntry", "LegacyProtocolEntry", "ProtocolEntry", before_12},
+    {"NODES.DAT", nullptr, "NodeRecord", "NodeRecord", {R::release_12}},
+    {"MODEM.DAT", "TelegardModem", nullptr, nullptr, {R::telegard_25}},
+    {"EVENTS.DAT", "TelegardEvent", "EventRecord", "EventRecord", {R::telegard_25, R::fresh_setup}},
+    {"MODEM1.DAT", nullptr, "ModemConfig", "ModemConfig", fresh},
+    {"FIDONET.DAT", nullptr, "FidoNetConfig", "FidoNetConfig", fresh},
+    {"NAMES.LST", nullptr, "NameIndexEntry", "NameIndexEntry", fresh},
+    {"MACRO.LST", nullptr, "MacroRecord", "MacroRecord", fresh},
+    {"BOARDS.DAT", nullptr, "BoardRecord", "BoardRecord", fresh},
+    {"UPLOADS.DAT", nullptr, "FileAreaRecord", "FileAreaRecord", fresh},
+    {"ZLOG.DAT", nullptr, "ZlogEntry", "ZlogEntry", fresh},
+    {"LASTON.DAT", nullptr, "LastCallerEntry", "LastCallerEntry", fresh},
+    {"GFILES.DAT", nullptr, "GfilesEntry", "GfilesEntry", fresh},
+    {"VERBOSE.DAT", nullptr, "VerboseRecord", "VerboseRecord", fresh},
+    {"VOTING.DAT", nullptr, "VotingTopic", "VotingTopic", fresh},
+    {"SHORTMSG.DAT", nullptr, "ShortMessage", "ShortMessage", fresh},
+    {"*.DIR", nullptr, "FileDirEntry", "FileDirEntry", {}},
 };
 
 // The releases the files may be of: the one found, or every candidate.
@@ -188,10 +190,14 @@ public:
         const bool telegard = releases == in::ReleaseSet{R::telegard_25};
         const bool old = (releases & before_12) == releases;
         for (const DataFile &file : known_data_files) {
-            const std::size_t size = telegard ? file.telegard_size
-                                     : old    ? file.old_size
-                                              : file.record_size;
-            if (size == 0) continue; // not a file of these releases, or Telegard's own
+            const char *name = telegard ? file.telegard : old ? file.before_12 : file.from_12;
+            if (name == nullptr) continue; // not a file of these releases, or Telegard's own
+            const df::Layout *layout = df::find_layout(name);
+            if (layout == nullptr) {
+                add(Level::fail, pf::full_path(r.gfiles_path + file.name),
+                    std::string("tvcheck knows no layout ") + name + " to check it by");
+                continue;
+            }
             const std::vector<pf::DirEntry> found = pf::find_entries(r.gfiles_path + file.name);
             if (found.empty()) {
                 if (std::string_view(file.name).find('*') != std::string_view::npos) continue;
@@ -207,7 +213,7 @@ public:
                 if (entry.is_directory) continue;
                 if (std::find(seen.begin(), seen.end(), entry.name) != seen.end()) continue;
                 seen.push_back(entry.name);
-                one_file(r.gfiles_path + entry.name, size, file.one_record);
+                one_file(r.gfiles_path + entry.name, layout->record_size, layout->one_record);
             }
         }
     }

@@ -12,8 +12,10 @@ namespace {
 
 TEST(DosPathWarning, ALongFolderOnTheWayIsNamedWithWhatDosShows) {
     TempDrive drive("MYBBS-HOME/BBS");
-    const ProgramResult result = run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(),
-                                             {"TORVA_DRIVE_C=" + drive.root().string()});
+    std::string keys = "1";
+    keys += accept_all_paths();
+    const ProgramResult result =
+        run_program(TORVA_TVSETUP, {}, keys, {"TORVA_DRIVE_C=" + drive.root().string()});
     ASSERT_EQ(result.exit_code, 0) << result.out;
     const auto lines = transcript_lines(result.out);
     const int first = find_line(lines, "Warning: GFILES path C:\\MYBBS-HOME\\BBS\\GFILES\\: DOS "
