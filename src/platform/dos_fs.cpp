@@ -662,16 +662,11 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     const HostName from = resolve(old_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
-    const HostName to = resolve(new_name);
-    if (to.error != dos_error::none) return to.error;
-    if (to.exists) return dos_error::access_denied;
-    if (!valid_new_host_name(to.host)) return dos_error::path_not_found;
-    Place old_place;
     Place new_place;
-    if (const int code = places::open_place(from.host, LastLink::kept, old_place);
-        code != dos_error::none)
+    if (const int code = place_for_new_name(new_name, new_place); code != dos_error::none)
         return code;
-    if (const int code = places::open_place(to.host, LastLink::kept, new_place);
+    Place old_place;
+    if (const int code = places::open_place(from.host, LastLink::kept, old_place);
         code != dos_error::none)
         return code;
     const int old_folder = old_place.folder.fd();

@@ -155,8 +155,9 @@ enum class Attributes { of_replaced_file, of_work_file };
 int replace_file(std::string_view work_name, std::string_view target_name,
                  Attributes attributes = Attributes::of_replaced_file);
 // Whether replace_file over the name could succeed: the code it would give for a missing
-// directory (3), a directory or read-only file of that name or a folder that takes no new name
-// (5); 0 when it could. Checked before a run changes its first file.
+// directory (3), a directory or read-only file of that name, a folder that takes no new name or
+// a name that leads off the drives (5); 0 when it could. Checked before a run changes its first
+// file.
 int check_create(std::string_view name);
 // The same for create_work_file of the name: a link or leftover there would give way.
 int check_create_work_file(std::string_view name);

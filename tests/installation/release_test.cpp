@@ -11,6 +11,7 @@
 #include "installation/release.h"
 #include "installation/release_guard.h"
 #include "installation/release_installations.h"
+#include "installation/release_plan.h"
 #include "support/tree_contents.h"
 
 namespace torva::testing {
@@ -332,6 +333,43 @@ TEST(ReleaseGuard, ARunCutShortIsRefused) {
         << result.out;
     EXPECT_NE(result.out.find("Roll back(Y/N)? N\nNothing has been changed."), std::string::npos)
         << result.out;
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
+}
+
+} // namespace
+} // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+TEST(RunPlanLines, NameWhatTheRunWouldKeepAndChangeAndChangeNothing) {
+    ReleaseHome home;
+    home.build(R::release_1);
+    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1012.001");
+    installation::RunPlan plan;
+    plan.program = "conv10to12";
+    plan.folder_base = "CONV1012";
+    plan.renames("STATUS.DAT");
+    plan.replaces("C:\\BBS\\GFILES\\STRING.DAT");
+    plan.replaces("C:\\BBS\\GFILES\\POLIST.DAT");
+    plan.creates("C:\\BBS\\GFILES\\MODEM1.DAT");
+    plan.directories = {"C:\\BBS\\TEMP\\1\\1", "C:\\BBS\\TEMP\\9"};
+    plan.work_bytes = 3647;
+    const auto before = tree_contents(home.drive.root());
+    const std::vector<std::string> lines = installation::plan_lines(plan);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "replace C:\\BBS\\GFILES\\STRING.DAT (1 record of 3647 bytes now)");
+    EXPECT_EQ(lines[1], "replace C:\\BBS\\GFILES\\POLIST.DAT (3 records of 768 bytes now)");
+    EXPECT_EQ(lines[2], "create C:\\BBS\\GFILES\\MODEM1.DAT");
+    EXPECT_EQ(lines[3], "rename C:\\BBS\\STATUS.DAT (1 record of 6349 bytes now)");
+    EXPECT_EQ(lines[4], "remove or remake the directory C:\\BBS\\TEMP\\1\\1");
+    EXPECT_EQ(lines[5], "create the directory C:\\BBS\\TEMP\\9");
+    EXPECT_EQ(lines[6], "keep the files as they are now in C:\\BBS\\BACKUP\\CONV1012.002");
+    EXPECT_EQ(lines[7].rfind("need " + std::to_string(installation::room_needed(plan)) +
+                                 " bytes of free room (",
+                             0),
+              0u)
+        << lines[7];
     EXPECT_EQ(tree_contents(home.drive.root()), before);
 }
 

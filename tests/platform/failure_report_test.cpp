@@ -20,6 +20,11 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
     TempDrive drive;
     std::filesystem::create_directory(drive.home() / "GFILES");
     TempDrive::write(drive.home() / "GFILES" / "SHORT.DAT", std::string(25, 'x'));
+    // A folder off the drive that a link on it leads to.
+    const std::filesystem::path outside = drive.root().string() + "-outside";
+    std::filesystem::create_directory(outside);
+    TempDrive::write(outside / "USER.LST", "outside");
+    std::filesystem::create_symlink(outside, drive.home() / "OUT");
     struct Case {
         const char *operation;
         const char *file;
@@ -35,6 +40,14 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
         {"open", "NOPE\\STRING.DAT", 3,
          "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found (host path " +
              (drive.home() / "NOPE").string() + ")"},
+        {"open", "OUT\\USER.LST", 5,
+         "cannot open C:\\BBS\\OUT\\USER.LST: access denied (host path " +
+             (drive.home() / "OUT" / "USER.LST").string() + "; the link " +
+             (drive.home() / "OUT").string() + " leads to " + outside.string() +
+             ", outside the folders mapped as drives)"},
+        {"open", "G\n\x1b[2J\\X.DAT", 3,
+         "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\X.DAT: path not found (host path " +
+             (drive.home() / "G\\x0A\\x1B[2J").string() + ")"},
         {"read-past-end", "gfiles\\short.dat", 100,
          "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file (host path " + gfiles +
              "/SHORT.DAT)"},
@@ -54,6 +67,7 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
             << result.out;
         EXPECT_EQ(result.err, c.description + "\n");
     }
+    std::filesystem::remove_all(outside);
 }
 
 TEST(failure_report, WriteTheDiskCannotTake) {

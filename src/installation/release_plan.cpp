@@ -1,0 +1,64 @@
+#include "installation/release_plan.h"
+
+#include <algorithm>
+
+#include "datafiles/layout_registry.h"
+#include "datafiles/new_data_file.h"
+#include "installation/release_files.h"
+#include "platform/dos_fs.h"
+#include "platform/dos_names.h"
+
+namespace torva::installation {
+namespace df = torva::datafiles;
+namespace pf = torva::platform;
+
+namespace {
+
+// "1 record of 3647 bytes now", or the size alone for a file no layout fits.
+std::string holds_now(const std::string &name) {
+    const FileFacts facts = file_facts(name);
+    const df::LayoutChoice choice = df::choose_layout(pf::last_component(name), facts.size);
+    if (!choice.layout || choice.layout->record_size == 0)
+        return std::to_string(facts.size) + " bytes now";
+    const std::uint64_t records = facts.size / choice.layout->record_size;
+    std::string text = std::to_string(records) + (records == 1 ? " record" : " records") + " of " +
+                       std::to_string(choice.layout->record_size) + " bytes";
+    if (const std::uint64_t rest = facts.size % choice.layout->record_size; rest != 0)
+        text += " and " + std::to_string(rest) + " bytes more";
+    return text + " now";
+}
+
+bool is_work_file(const std::string &name, const RunPlan &plan) {
+    return std::any_of(plan.replaced.begin(), plan.replaced.end(), [&](const std::string &data) {
+        return data != name && df::work_file_name(data) == name;
+    });
+}
+
+} // namespace
+
+std::vector<std::string> plan_lines(const RunPlan &plan) {
+    std::vector<std::string> lines;
+    for (const std::string &name : plan.replaced) {
+        if (is_work_file(name, plan)) continue;
+        const std::string shown = pf::full_path(name);
+        lines.push_back(file_facts(name).exists ? "replace " + shown + " (" + holds_now(name) + ")"
+                                                : "create " + shown);
+    }
+    for (const std::string &name : plan.renamed)
+        lines.push_back("rename " + pf::full_path(name) + " (" + holds_now(name) + ")");
+    for (const std::string &name : plan.directories) {
+        const std::string shown = pf::full_path(name);
+        lines.push_back(directory_exists(name) ? "remove or remake the directory " + shown
+                                               : "create the directory " + shown);
+    }
+    const BackupWork work = plan_backup(plan.folder_base);
+    lines.push_back(work.final_folder.empty()
+                        ? "find no free backup folder number: move old backups away first"
+                        : "keep the files as they are now in " + pf::full_path(work.final_folder));
+    const std::int64_t free = pf::free_bytes_at(".");
+    lines.push_back("need " + std::to_string(room_needed(plan)) + " bytes of free room" +
+                    (free < 0 ? std::string() : " (" + std::to_string(free) + " free)"));
+    return lines;
+}
+
+} // namespace torva::installation
