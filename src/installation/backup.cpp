@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "datafiles/new_data_file.h"
+#include "installation/release_files.h"
 #include "installation/transaction.h"
 #include "platform/exit_chain.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/dos_names.h"
 #include "platform/durable.h"
 #include "platform/failure.h"
@@ -20,14 +22,6 @@ namespace {
 
 constexpr std::size_t block_bytes = 256 * 1024;
 constexpr std::string_view work_extension = "$$$";
-
-std::string upper_base_name(std::string_view dos_name) {
-    return pf::ascii_upper(pf::last_component(dos_name));
-}
-
-bool is_directory(std::string_view name) {
-    return pf::entry_exists(name) && !pf::file_exists(name);
-}
 
 void add_once(std::vector<std::string> &names, std::string name) {
     if (std::find(names.begin(), names.end(), name) == names.end())
@@ -123,7 +117,7 @@ Failure compare_files(const std::string &original, const std::string &copy) {
 // A name of its own in the folder for a kept file: its base name, or a numbered one when two
 // planned files share a base name.
 std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept) {
-    std::string name = upper_base_name(path);
+    std::string name = pf::ascii_upper(pf::last_component(path));
     auto taken = [&](const std::string &candidate) {
         return candidate == journal_name ||
                std::any_of(kept.begin(), kept.end(),
@@ -196,7 +190,7 @@ std::vector<std::string> all_backup_folders() {
 std::vector<std::string> leftover_work_folders() {
     std::vector<std::string> folders;
     const std::string whole = std::string(backup_parent) + "." + std::string(work_extension);
-    if (is_directory(whole)) folders.push_back(whole);
+    if (directory_exists(whole)) folders.push_back(whole);
     for (const pf::DirEntry &entry :
          pf::find_entries(std::string(backup_parent) + "\\*." + std::string(work_extension)))
         if (entry.is_directory)
@@ -229,7 +223,7 @@ BackupWork plan_backup(std::string_view folder_base) {
     }
     work.final_folder = backup_folder_name(folder_base, next);
     const std::string base_name = work.final_folder.substr(backup_parent.size() + 1);
-    if (is_directory(backup_parent)) {
+    if (directory_exists(backup_parent)) {
         work.work_folder = std::string(backup_parent) + "\\" + std::string(folder_base) + "." +
                            std::string(work_extension);
         work.inner_folder = work.work_folder;
@@ -244,7 +238,7 @@ BackupWork plan_backup(std::string_view folder_base) {
 Journal make_backup(const RunPlan &plan, const BackupWork &work,
                     void (*keeping)(const std::string &)) {
     // A file of the name takes the folder's way, as it would without a work name.
-    if (pf::entry_exists(backup_parent) && !is_directory(backup_parent))
+    if (pf::entry_exists(backup_parent) && !directory_exists(backup_parent))
         pf::fail_file_operation("make the directory", work.final_folder,
                                 pf::dos_error::path_not_found);
     if (pf::entry_exists(work.work_folder)) (void)remove_folder(work.work_folder);
@@ -263,7 +257,7 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
     for (const std::string &name : plan.directories) {
         const std::string full = pf::full_path(pf::strip_trailing_backslashes(name));
         unsigned mode = 0;
-        if (is_directory(full) && pf::entry_mode(full, mode) == 0)
+        if (directory_exists(full) && pf::entry_mode(full, mode) == 0)
             journal.directories.push_back({mode, full});
         else
             journal.absent_directories.push_back(full);

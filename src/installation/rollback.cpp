@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "installation/release_files.h"
 #include "platform/dos_fs.h"
 #include "platform/durable.h"
 
@@ -9,10 +10,6 @@ namespace torva::installation {
 namespace pf = torva::platform;
 
 namespace {
-
-bool is_directory(std::string_view name) {
-    return pf::entry_exists(name) && !pf::file_exists(name);
-}
 
 void sync_parent(std::string_view name) {
     (void)pf::sync_parent_directory(name);
@@ -31,7 +28,7 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
                   return a.path.size() < b.path.size();
               });
     for (const KeptDirectory &d : directories) {
-        if (is_directory(d.path)) continue;
+        if (directory_exists(d.path)) continue;
         if (pf::make_directory(d.path) != 0) {
             left.push_back("the directory " + d.path);
             continue;
@@ -69,7 +66,7 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
     std::sort(absent.begin(), absent.end(),
               [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
     for (const std::string &d : absent) {
-        if (!is_directory(d)) continue;
+        if (!directory_exists(d)) continue;
         if (pf::remove_directory(d) != 0) {
             left.push_back("the removal of the directory " + d);
             continue;
