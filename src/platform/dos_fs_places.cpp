@@ -201,7 +201,11 @@ int check_on_drives(std::string_view name) {
         return drive_holding(*real) ? dos_error::none : places::refuse(where.host, *real);
     places::Place place;
     const int code = places::open_place(where.host, places::LastLink::followed, place);
-    return code == dos_error::access_denied && !refusal_note().empty() ? code : dos_error::none;
+    // Only a link is refused here; a name that is off the drives for want of its drive's
+    // folder fails on its own when it is made, as it always has.
+    if (code == dos_error::access_denied && refusal_note().starts_with("the link ")) return code;
+    places::clear_refusal();
+    return dos_error::none;
 }
 
 } // namespace torva::platform

@@ -179,6 +179,13 @@ TEST_F(LinkOffTheDrive, FolderWalkWithoutOpenat2) {
     pf::places::use_openat2(true);
 }
 
+TEST_F(LinkOffTheDrive, DriveWhoseFolderIsMissingIsNoLink) {
+    ::setenv("TORVA_DRIVE_D", (outside / "GONE").c_str(), 1);
+    EXPECT_EQ(pf::check_on_drives("D:\\GFILES"), 0);
+    EXPECT_EQ(pf::make_directory("D:\\GFILES"), 3);
+    ::unsetenv("TORVA_DRIVE_D");
+}
+
 TEST_F(LinkOffTheDrive, WithoutAMappingForCTheWholeHostIsTheDrive) {
     ::unsetenv("TORVA_DRIVE_C");
     pf::FileHandle file;
