@@ -166,6 +166,9 @@ void finish_run() {
     if (const int code = record_state(run.folder, RunState::finished); code != 0)
         pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
     run.phase = Phase::finished;
+    // Finished on the disk: a signal from here on stops nothing, and the closing lines that say
+    // so are written.
+    pf::hold_end_signals();
 }
 
 const std::string &run_folder() {
