@@ -145,12 +145,7 @@ TEST(ReleaseDetection, RunCutShort) {
         ReleaseHome home;
         home.build(R::release_1);
         std::filesystem::rename(home.home() / "STATUS.DAT", home.home() / "STUFF.DAT");
-        std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1012.001");
-        installation::Journal journal;
-        journal.program = "conv10to12";
-        journal.started = "2026-12-23 14:30:05";
-        journal.files.push_back({"STATUS.DAT", "C:\\BBS\\STATUS.DAT"});
-        ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1012.001", journal), 0);
+        home.cut_short_run("conv10to12", "CONV1012");
         ReleaseReport report = detect_release();
         EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
         EXPECT_EQ(installation::next_step(report).rfind("run conv10to12 again: it offers to roll "
@@ -323,11 +318,7 @@ TEST(ReleaseGuard, TheRightReleaseConvertsWithoutAWord) {
 TEST(ReleaseGuard, ARunCutShortIsRefused) {
     ReleaseHome home;
     home.build(R::release_12);
-    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1213.001");
-    installation::Journal journal;
-    journal.program = "conv12to13";
-    journal.started = "2026-12-23 14:30:05";
-    ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1213.001", journal), 0);
+    home.cut_short_run("conv12to13", "CONV1213");
     const auto before = tree_contents(home.drive.root());
     // The roll-back question comes before anything else; N leaves the installation as it is.
     const ProgramResult result = home.run(TORVA_CONV12TO13, "N");
@@ -337,6 +328,13 @@ TEST(ReleaseGuard, ARunCutShortIsRefused) {
         << result.out;
     EXPECT_NE(result.out.find("Roll back(Y/N)? N\nNothing has been changed."), std::string::npos)
         << result.out;
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
+
+    // A dry run rolls nothing back: the release check names the run cut short.
+    const ProgramResult dry = home.run(TORVA_CONV12TO13, "Y", {"--dry-run"});
+    EXPECT_EQ(dry.exit_code, installation::wrong_release_code) << dry.out;
+    EXPECT_NE(dry.out.find("This installation looks like a run cut short"), std::string::npos)
+        << dry.out;
     EXPECT_EQ(tree_contents(home.drive.root()), before);
 }
 
