@@ -138,7 +138,8 @@ void begin_run(const RunPlan &plan) {
     if (available >= 0 && needed > static_cast<std::uint64_t>(available)) {
         console::write_line("This run needs " + std::to_string(needed) + " bytes free on " +
                             pf::full_path(".").substr(0, 2) + "; there are " +
-                            std::to_string(available) + ". Nothing has been changed.");
+                            std::to_string(available) + ".");
+        console::write_line("Nothing has been changed.");
         pf::end_program(pf::dos_error::disk_write_failed);
     }
     ActiveRun &run = active();
@@ -166,6 +167,9 @@ void finish_run() {
     if (const int code = record_state(run.folder, RunState::finished); code != 0)
         pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
     run.phase = Phase::finished;
+    // Finished on the disk: a signal from here on stops nothing, and the closing lines that say
+    // so are written.
+    pf::hold_end_signals();
 }
 
 const std::string &run_folder() {
@@ -244,10 +248,16 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
                             pf::full_path(".") + ".");
         return 0;
     }
-    // A later run of another program built on this one's files: that one goes first.
+    // A later run of another program built on this one's files: that one goes first. Runs are
+    // ordered by when their journals took the FINISHED line, to the nanosecond.
+    const auto finished_at = [](const std::string &folder) {
+        pf::FileTime time;
+        (void)pf::get_file_time(folder + "\\" + std::string(journal_name), time);
+        return std::pair(time.seconds, time.nanoseconds);
+    };
     for (const FoundRun &other : runs_with_journals()) {
         if (other.folder == target->folder || other.journal.state != RunState::finished) continue;
-        if (other.journal.started > target->journal.started) {
+        if (finished_at(other.folder) > finished_at(target->folder)) {
             console::write_line("The " + other.journal.program + " run of " +
                                 other.journal.started + " (" + pf::full_path(other.folder) +
                                 ")");
@@ -270,8 +280,8 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
     }
     if (const int code = record_state(target->folder, RunState::undone); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
-    console::write_line("Undone: the installation is as it was before that run; " + full);
-    console::write_line("is marked undone.");
+    console::write_line("Undone: the installation is as it was before that run.");
+    console::write_line(full + " is marked undone.");
     return 0;
 }
 
