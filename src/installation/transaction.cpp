@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "installation/release_plan.h"
 #include "installation/rollback.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
@@ -52,11 +53,10 @@ void report_left(const std::vector<std::string> &left, const std::string &folder
 void remove_rolled_back_folder(const std::string &folder, const Journal &journal) {
     (void)record_state(folder, RunState::rolled_back);
     const std::string parent(backup_parent);
-    const bool parent_goes =
-        journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
+    const bool parent_goes = journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
     const std::string name(pf::last_component(folder));
-    const std::string work = parent_goes ? parent + ".$$$"
-                                         : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
+    const std::string work =
+        parent_goes ? parent + ".$$$" : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
     if (pf::entry_exists(work)) (void)remove_folder(work);
     if (pf::rename_file(parent_goes ? parent : folder, work) != 0) return;
     (void)pf::sync_parent_directory(work);
@@ -150,6 +150,7 @@ void begin_run(const RunPlan &plan) {
                             ": move old backups away first.");
         pf::end_program(pf::dos_error::access_denied);
     }
+    if (dry_run()) end_with_plan(plan, needed);
     run.previous_exit = pf::exit_proc();
     pf::exit_proc() = roll_back_at_exit;
     run.phase = Phase::backing_up;
@@ -213,8 +214,7 @@ void offer_rollback(YesNoReader ask) {
         if (journal.state == RunState::ready) {
             remove_rolled_back_folder(found.folder, journal);
         } else if (const int code = record_state(found.folder, RunState::undone); code != 0) {
-            pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name),
-                                    code);
+            pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name), code);
         }
         console::write_line("Rolled back: the installation is as it was before that run.");
     }
@@ -259,8 +259,7 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
         if (other.folder == target->folder || other.journal.state != RunState::finished) continue;
         if (finished_at(other.folder) > finished_at(target->folder)) {
             console::write_line("The " + other.journal.program + " run of " +
-                                other.journal.started + " (" + pf::full_path(other.folder) +
-                                ")");
+                                other.journal.started + " (" + pf::full_path(other.folder) + ")");
             console::write_line("came after it: undo that one first.");
             return pf::dos_error::access_denied;
         }
