@@ -1,9 +1,12 @@
 #include "installation/journal.h"
 
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
+#include "platform/exit_chain.h"
 
 namespace torva::installation {
 namespace pf = torva::platform;
@@ -17,8 +20,10 @@ struct StateName {
     std::string_view word;
 };
 constexpr StateName state_names[] = {
-    {RunState::ready, "READY"},         {RunState::finished, "FINISHED"},
-    {RunState::undoing, "UNDOING"},     {RunState::undone, "UNDONE"},
+    {RunState::ready, "READY"},
+    {RunState::finished, "FINISHED"},
+    {RunState::undoing, "UNDOING"},
+    {RunState::undone, "UNDONE"},
     {RunState::rolled_back, "ROLLED-BACK"},
 };
 
@@ -32,6 +37,36 @@ std::pair<std::string_view, std::string_view> split_word(std::string_view line) 
     if (blank == std::string_view::npos) return {line, {}};
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
+
+std::string left_line(const LeftFile &f) {
+    if (!f.present) return "LEFT-NO-FILE " + f.path + "\r\n";
+    char figures[40];
+    std::snprintf(figures, sizeof figures, "%llu %08X ", static_cast<unsigned long long>(f.size),
+                  static_cast<unsigned>(f.crc));
+    std::string line = "LEFT ";
+    line += figures;
+    line += f.path;
+    line += "\r\n";
+    return line;
+}
+
+std::uint32_t crc_update(std::uint32_t crc, const unsigned char *data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return crc;
+}
+
+int append_line(std::string_view folder, std::string_view text);
 
 int write_all(pf::FileHandle &file, std::string_view text) {
     if (const int code = pf::write_file(file, text.data(), text.size()); code != 0) return code;
@@ -110,6 +145,14 @@ std::optional<Journal> parse_journal(std::string_view text) {
             journal.files.push_back({std::string(kept), std::string(path)});
         } else if (word == "NO-FILE") {
             journal.absent_files.emplace_back(rest);
+        } else if (word == "LEFT") {
+            const auto [size, after_size] = split_word(rest);
+            const auto [crc, path] = split_word(after_size);
+            journal.left.push_back(
+                {std::string(path), true, std::stoull(std::string(size)),
+                 static_cast<std::uint32_t>(std::stoul(std::string(crc), nullptr, 16))});
+        } else if (word == "LEFT-NO-FILE") {
+            journal.left.push_back({std::string(rest), false, 0, 0});
         } else {
             for (const StateName &name : state_names)
                 if (word == name.word) {
@@ -132,8 +175,7 @@ int write_journal(std::string_view folder, const Journal &journal) {
 int read_journal(std::string_view folder, Journal &journal) {
     const std::string name = journal_path(folder);
     pf::FileHandle file;
-    if (const int code = pf::open_file(name, pf::OpenMode::read_only, file); code != 0)
-        return code;
+    if (const int code = pf::open_file(name, pf::OpenMode::read_only, file); code != 0) return code;
     std::string text;
     char block[4096];
     for (;;) {
@@ -150,6 +192,42 @@ int read_journal(std::string_view folder, Journal &journal) {
 }
 
 int record_state(std::string_view folder, RunState state) {
+    return append_line(folder, state_line(state, time_text()));
+}
+
+int record_finished(std::string_view folder, const std::vector<LeftFile> &left) {
+    std::string text;
+    for (const LeftFile &f : left)
+        text += left_line(f);
+    text += state_line(RunState::finished, time_text());
+    return append_line(folder, text);
+}
+
+int look_at_file(const std::string &path, LeftFile &seen) {
+    seen = {path, false, 0, 0};
+    if (!pf::file_exists(path)) return 0;
+    pf::FileHandle file;
+    if (const int code = pf::open_file(path, pf::OpenMode::read_only, file); code != 0) return code;
+    std::vector<unsigned char> block(256 * 1024);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (;;) {
+        pf::end_if_signalled();
+        std::size_t got = 0;
+        if (const int code = pf::read_file(file, block.data(), block.size(), got); code != 0)
+            return code;
+        if (got == 0) break;
+        crc = crc_update(crc, block.data(), got);
+        seen.size += got;
+    }
+    if (const int code = pf::close_file(file); code != 0) return code;
+    seen.present = true;
+    seen.crc = ~crc;
+    return 0;
+}
+
+namespace {
+
+int append_line(std::string_view folder, std::string_view text) {
     const std::string name = journal_path(folder);
     pf::FileHandle file;
     if (const int code = pf::open_file(name, pf::OpenMode::read_write, file); code != 0)
@@ -157,7 +235,9 @@ int record_state(std::string_view folder, RunState state) {
     std::uint64_t size = 0;
     if (const int code = pf::file_size(file, size); code != 0) return code;
     if (const int code = pf::seek_file(file, size); code != 0) return code;
-    return write_all(file, state_line(state, time_text()));
+    return write_all(file, text);
 }
+
+} // namespace
 
 } // namespace torva::installation

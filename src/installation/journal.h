@@ -5,6 +5,7 @@
 // program goes on. A run whose journal stops at READY was cut short.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ struct KeptDirectory {
     std::string path;
 };
 
+// What a finished run left under one of the journal's names, so that an undo can tell what
+// has changed since: the file's size and CRC-32, or that no file was there.
+struct LeftFile {
+    std::string path;
+    bool present = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool operator==(const LeftFile &) const = default;
+};
+
 enum class RunState {
     planned,     // the backup is still being made: nothing of the installation has changed
     ready,       // the backup is complete and on the disk; the run changes files from here on
@@ -37,13 +48,14 @@ enum class RunState {
 };
 
 struct Journal {
-    std::string program; // "conv12to13"
-    std::string started; // "2026-12-23 14:30:05"
+    std::string program;      // "conv12to13"
+    std::string started;      // "2026-12-23 14:30:05"
     bool made_parent = false; // the run made the BACKUP directory
     std::vector<KeptFile> files;
     std::vector<std::string> absent_files; // names that held no file: the run may create them
     std::vector<KeptDirectory> directories;
     std::vector<std::string> absent_directories;
+    std::vector<LeftFile> left; // written with FINISHED; none in journals of earlier versions
     RunState state = RunState::planned;
     std::string state_time; // when the last state began
 };
@@ -67,5 +79,11 @@ int write_journal(std::string_view folder, const Journal &journal);
 int read_journal(std::string_view folder, Journal &journal);
 // Adds the state line and puts it on the disk.
 int record_state(std::string_view folder, RunState state);
+// Adds a LEFT line for each file and then the FINISHED line, in one write put on the disk.
+int record_finished(std::string_view folder, const std::vector<LeftFile> &left);
+
+// What is under the name now, read through: its size and CRC-32, or that there is no file.
+// Returns a DOS error code.
+int look_at_file(const std::string &path, LeftFile &seen);
 
 } // namespace torva::installation

@@ -107,6 +107,28 @@ std::vector<FoundRun> runs_with_journals() {
     return runs;
 }
 
+// Every file name the journal knows: the kept files and the names that held none.
+std::vector<std::string> journal_paths(const Journal &journal) {
+    std::vector<std::string> paths;
+    for (const KeptFile &f : journal.files)
+        paths.push_back(f.path);
+    paths.insert(paths.end(), journal.absent_files.begin(), journal.absent_files.end());
+    return paths;
+}
+
+// The files that are no longer as the finished run left them: an undo puts back or removes
+// them, and what was done to them since is lost.
+std::vector<std::string> changed_since(const Journal &journal) {
+    std::vector<std::string> changed;
+    for (const LeftFile &left : journal.left) {
+        LeftFile now;
+        if (const int code = look_at_file(left.path, now); code != 0)
+            pf::fail_file_operation("read", left.path, code);
+        if (now != left) changed.push_back(left.path);
+    }
+    return changed;
+}
+
 } // namespace
 
 bool read_yes_or_no() {
@@ -165,7 +187,15 @@ void finish_run() {
     // A signal that came during the last step's writing to the disk still stops the run.
     pf::end_if_signalled();
     ActiveRun &run = active();
-    if (const int code = record_state(run.folder, RunState::finished); code != 0)
+    // What the run leaves, read back, so that an undo can name what changed after it.
+    std::vector<LeftFile> left;
+    for (const std::string &path : journal_paths(run.journal)) {
+        LeftFile seen;
+        if (const int code = look_at_file(path, seen); code != 0)
+            pf::fail_file_operation("read", path, code);
+        left.push_back(seen);
+    }
+    if (const int code = record_finished(run.folder, left); code != 0)
         pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
     run.phase = Phase::finished;
     // Finished on the disk: a signal from here on stops nothing, and the closing lines that say
@@ -268,6 +298,12 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
     console::write_line("The " + program + " run of " + target->journal.started +
                         " kept the files it changed in");
     console::write_line(full + ".");
+    if (const auto changed = changed_since(target->journal); !changed.empty()) {
+        console::write_line("These files have changed since that run ended; undoing it loses "
+                            "those changes:");
+        for (const std::string &path : changed)
+            console::write_line("  " + pf::escape_controls(path));
+    }
     console::write("Undo it(Y/N)? ");
     if (!ask()) return 0;
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)

@@ -48,11 +48,18 @@ TEST(JournalText, ReadsBackWhatItWroteAndTakesATornLastLineAsUnwritten) {
     EXPECT_EQ(ready->absent_directories.at(0), "C:\\BBS\\TEMP\\A");
     EXPECT_EQ(ready->absent_files.at(0), "C:\\BBS\\GFILES\\USER.$$$");
 
-    const auto finished = in::parse_journal(
-        text + in::state_line(in::RunState::finished, "2026-12-23 14:30:06"));
+    const auto finished =
+        in::parse_journal(text + in::state_line(in::RunState::finished, "2026-12-23 14:30:06"));
     ASSERT_TRUE(finished);
     EXPECT_EQ(finished->state, in::RunState::finished);
     EXPECT_EQ(finished->state_time, "2026-12-23 14:30:06");
+
+    const auto left = in::parse_journal(text + "LEFT 1786 0000ABCD C:\\BBS\\MY FILES\\A.DAT\r\n" +
+                                        "LEFT-NO-FILE C:\\BBS\\B.DAT\r\n");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->left,
+              (std::vector<in::LeftFile>{{"C:\\BBS\\MY FILES\\A.DAT", true, 1786, 0xABCD},
+                                         {"C:\\BBS\\B.DAT", false, 0, 0}}));
 
     const auto torn = in::parse_journal(text + "FINISHED 2026-12");
     ASSERT_TRUE(torn);
@@ -164,8 +171,7 @@ TEST_F(ProbeRun, UndoPutsBackTheNewestFinishedRunAndMarksItsFolder) {
 
     const ProgramResult undo = run_program(probe, {"--undo"}, "Y");
     EXPECT_EQ(undo.exit_code, 0) << undo.out;
-    EXPECT_NE(undo.out.find("BACKUP\\PROBE.001.\nUndo it(Y/N)? Y"), std::string::npos)
-        << undo.out;
+    EXPECT_NE(undo.out.find("BACKUP\\PROBE.001.\nUndo it(Y/N)? Y"), std::string::npos) << undo.out;
     EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
     EXPECT_FALSE(in::latest_backup("PROBE"));
 
@@ -175,13 +181,43 @@ TEST_F(ProbeRun, UndoPutsBackTheNewestFinishedRunAndMarksItsFolder) {
     EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
 }
 
+// A week of the BBS after the run: the user file rewritten in place, same size and time, and
+// the file the run created grown. The undo names both before its question.
+TEST_F(ProbeRun, UndoNamesTheFilesChangedSinceTheRunAndNChangesNothing) {
+    ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+    const fs::path users = drive.home() / "GFILES" / "USER.LST";
+    const auto time = fs::last_write_time(users);
+    std::string text = TempDrive::read(users);
+    text[100] = static_cast<char>(~text[100]);
+    TempDrive::write(users, text);
+    fs::last_write_time(users, time);
+    TempDrive::write(drive.home() / "GFILES" / "NEW.DAT", "newer");
+    const Tree week = tree_of(drive.root());
+
+    const ProgramResult no = run_program(probe, {"--undo"}, "N");
+    EXPECT_EQ(no.exit_code, 0) << no.out;
+    const std::string named = "These files have changed since that run ended; undoing it loses "
+                              "those changes:\n";
+    const auto list = no.out.find(named);
+    ASSERT_NE(list, std::string::npos) << no.out;
+    const std::string lines = no.out.substr(list + named.size());
+    EXPECT_EQ(lines.substr(0, lines.find("Undo it(Y/N)? ")),
+              "  C:\\BBS\\GFILES\\USER.LST\n  C:\\BBS\\GFILES\\NEW.DAT\n")
+        << no.out;
+    EXPECT_EQ(differences(tree_of(drive.root()), week), "");
+
+    const ProgramResult yes = run_program(probe, {"--undo"}, "Y");
+    EXPECT_EQ(yes.exit_code, 0) << yes.out;
+    EXPECT_NE(yes.out.find("GFILES\\USER.LST\n"), std::string::npos) << yes.out;
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
+}
+
 TEST_F(ProbeRun, AnUndoCutShortIsFinishedByTheNextRun) {
     const long operations = count({"--undo"}, "Y", true);
     ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
     ASSERT_EQ(run_with_fault(probe, {"--undo"}, "Y", operations - 3, "kill").exit_code, 137);
     const ProgramResult next = run_after_kill(probe, drive.home());
-    EXPECT_NE(next.out.find("An undo of the run_probe run kept in"), std::string::npos)
-        << next.out;
+    EXPECT_NE(next.out.find("An undo of the run_probe run kept in"), std::string::npos) << next.out;
     EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
     EXPECT_FALSE(in::latest_backup("PROBE"));
 }
@@ -235,7 +271,8 @@ TEST(ProbeRoom, ARunWithoutTheRoomItNeedsChangesNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     TempDrive drive;
     const fs::path disk = drive.home();
-    if (::system(("mount -t tmpfs -o size=1m tmpfs " + disk.string() + " 2>/dev/null").c_str()) != 0)
+    if (::system(("mount -t tmpfs -o size=1m tmpfs " + disk.string() + " 2>/dev/null").c_str()) !=
+        0)
         GTEST_SKIP() << "no tmpfs to mount";
     fs::current_path(disk);
     write_installation(disk);
