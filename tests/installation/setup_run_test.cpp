@@ -70,14 +70,17 @@ TEST_F(SetupRun, ReinitializationKeepsABackupThatUndoRestores) {
     EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), installed), "");
 }
 
-// The walks over a re-initialization, which has some hundreds of file operations, take every
-// 17th (every kind of operation comes up) in two parts.
-class SetupWalk : public SetupRun, public ::testing::WithParamInterface<int> {
-protected:
-    static constexpr int step = 34;
-};
+// The walks over a re-initialization, which has some hundreds of file operations: a failure
+// at every one of them and a kill at every third, in shards of a few seconds each that run
+// side by side. A shard takes the operations from its number on, one shard count apart.
+constexpr int failure_shards = 64;
+constexpr int kill_shards = 24;
+constexpr int kill_stride = 3;
 
-TEST_P(SetupWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun) {
+class SetupKillWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
+class SetupFailureWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SetupKillWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun) {
     if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     const auto time = fixed_time();
     if (time.empty()) GTEST_SKIP() << "needs faketime";
@@ -86,7 +89,8 @@ TEST_P(SetupWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun)
     ASSERT_GT(operations, 50);
     RecordProperty("file_operations", static_cast<int>(operations));
     reset();
-    for (long at = GetParam(); at <= operations; at += step) {
+    for (long at = 1 + GetParam() * kill_stride; at <= operations;
+         at += kill_shards * kill_stride) {
         const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
         ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
         const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
@@ -97,23 +101,25 @@ TEST_P(SetupWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun)
     }
 }
 
-TEST_P(SetupWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
+TEST_P(SetupFailureWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
     if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     const long operations = count_operations(tvsetup, {}, reinitialize);
+    ASSERT_GT(operations, 50);
     reset();
-    for (long at = GetParam(); at <= operations; at += step) {
+    for (long at = 1 + GetParam(); at <= operations; at += failure_shards) {
         const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
         if (run.exit_code == 0) {
             // A move that fails is shown and the run goes on, as it always has.
             reset();
             continue;
         }
-        ASSERT_EQ(differences(tree_of(drive.root()), installed), "")
-            << "operation " << at << "\n" << run.out;
+        ASSERT_EQ(differences(tree_of(drive.root()), installed), "") << "operation " << at << "\n"
+                                                                     << run.out;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, SetupWalk, ::testing::Values(1, 18));
+INSTANTIATE_TEST_SUITE_P(Shards, SetupKillWalk, ::testing::Range(0, kill_shards));
+INSTANTIATE_TEST_SUITE_P(Shards, SetupFailureWalk, ::testing::Range(0, failure_shards));
 
 } // namespace
 } // namespace torva::testing
