@@ -37,6 +37,13 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
         sync_parent(d.path);
     }
 
+    // A copy that was on its way to a file's place on another file system when the program
+    // stopped: it holds nothing the installation needs.
+    for (const KeptFile &f : journal.files)
+        (void)pf::remove_unfinished_copies(f.path);
+    for (const std::string &name : journal.absent_files)
+        (void)pf::remove_unfinished_copies(name);
+
     // A kept file that is gone from the folder has been renamed back already; one that is
     // the very file in its place was never replaced.
     for (const KeptFile &f : journal.files) {

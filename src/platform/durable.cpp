@@ -1,12 +1,16 @@
 #include "platform/durable.h"
 
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
 
 namespace torva::platform {
@@ -57,6 +61,49 @@ int set_entry_mode(std::string_view dos_name, unsigned mode) {
         0)
         return dos_code_from_errno(errno);
     return dos_error::none;
+}
+
+int remove_unfinished_copies(std::string_view dos_name) {
+    const HostName where = resolve(dos_name);
+    // No folder, no copy in it.
+    if (where.error == dos_error::path_not_found) return dos_error::none;
+    if (where.error != dos_error::none) return where.error;
+    places::clear_refusal();
+    places::Place place;
+    if (const int code = places::open_place(where.host, places::LastLink::followed, place);
+        code != dos_error::none)
+        return code;
+    const int fd = ::openat(place.folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return dos_code_from_errno(errno);
+    DIR *folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return dos_code_from_errno(errno);
+    }
+    const std::string prefix = "." + place.name + ".";
+    const auto is_copy = [&](const std::string &name) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    std::vector<std::string> copies;
+    while (const dirent *entry = ::readdir(folder))
+        if (is_copy(entry->d_name)) copies.emplace_back(entry->d_name);
+    int code = dos_error::none;
+    for (const std::string &name : copies) {
+        if (::unlinkat(::dirfd(folder), name.c_str(), 0) != 0) {
+            if (code == dos_error::none) code = dos_code_from_errno(errno);
+            continue;
+        }
+        listings::removed(::dirfd(folder), name);
+    }
+    if (!copies.empty() && ::fsync(::dirfd(folder)) != 0 && errno != EINVAL &&
+        code == dos_error::none)
+        code = dos_code_from_errno(errno);
+    ::closedir(folder);
+    return code;
 }
 
 } // namespace torva::platform

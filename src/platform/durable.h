@@ -17,4 +17,9 @@ int sync_parent_directory(std::string_view dos_name);
 int entry_mode(std::string_view dos_name, unsigned &mode);
 int set_entry_mode(std::string_view dos_name, unsigned mode);
 
+// A data file replaced across file systems is first copied beside it under a hidden name of its
+// own (".USER.LST.3FA2C1"); a process killed before that copy took the file's name leaves it
+// there. Removes every such copy beside the file the DOS name leads to; 0, or a DOS error code.
+int remove_unfinished_copies(std::string_view dos_name);
+
 } // namespace torva::platform

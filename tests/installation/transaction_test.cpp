@@ -265,6 +265,60 @@ TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) 
     EXPECT_GT(interrupted, 2);
 }
 
+// The user file on a second file system (tmpfs, so root only), GFILES\USER.LST a link to it:
+// each replacement of it goes through a hidden copy beside it (".USER.LST.3FA2C1"), which a kill
+// leaves behind. The next run's roll-back removes it with the rest, at every point of the run.
+TEST(ProbeAcrossFileSystems, AKillWhileACopyCrossesLeavesNothingAfterTheNextRun) {
+    if (!torva::platform::fault_points_enabled())
+        GTEST_SKIP() << "needs a build with TORVA_FAULT_POINTS";
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a second file system needs root";
+    OnMemoryDisk memory;
+    TempDrive drive;
+    const fs::path other = drive.root() / "OTHER";
+    fs::create_directories(other);
+    if (::system(("mount -t tmpfs -o size=4m tmpfs " + other.string() + " 2>/dev/null").c_str()) !=
+        0)
+        GTEST_SKIP() << "no tmpfs to mount";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { (void)::system(("umount " + at.string()).c_str()); }
+    } unmount{other};
+    const fs::path users = drive.home() / "GFILES" / "USER.LST";
+    const auto fresh_installation = [&] {
+        for (const fs::path &folder : {drive.home(), other})
+            for (const auto &entry : fs::directory_iterator(folder))
+                fs::remove_all(entry.path());
+        write_installation(drive.home());
+        fs::copy_file(users, other / "USER.LST");
+        fs::remove(users);
+        fs::create_symlink(other / "USER.LST", users);
+    };
+    const auto hidden_copies = [&] {
+        int found = 0;
+        for (const auto &entry : fs::directory_iterator(other))
+            found += entry.path().filename().string().rfind(".USER.LST.", 0) == 0 ? 1 : 0;
+        return found;
+    };
+    fresh_installation();
+    const Tree before = tree_of(drive.root());
+    const long operations = count_operations(probe, {}, "Y");
+    ASSERT_GT(operations, 20);
+    const Tree after = tree_of(drive.root());
+    fresh_installation();
+    int left_behind = 0;
+    for (long at = 1; at <= operations; ++at) {
+        ASSERT_EQ(run_with_fault(probe, {}, "Y", at, "kill").exit_code, 137) << "operation " << at;
+        left_behind += hidden_copies();
+        const ProgramResult next = run_after_kill(probe, drive.home());
+        ASSERT_EQ(hidden_copies(), 0) << "operation " << at << "\n" << next.out;
+        const Tree now = tree_of(drive.root());
+        if (now == before) continue;
+        ASSERT_EQ(differences(now, after), "") << "operation " << at << "\n" << next.out;
+        fresh_installation();
+    }
+    EXPECT_GT(left_behind, 0);
+}
+
 // A small disk of its own (tmpfs, so root only): a run that cannot have the room it needs is
 // refused before its backup, saying how much it needs and how much there is.
 TEST(ProbeRoom, ARunWithoutTheRoomItNeedsChangesNothing) {
