@@ -26,7 +26,13 @@ ROUNDS = int(os.environ.get("ROUNDS", "5"))
 
 
 def timed(argv, cwd, env=None, stdin_bytes=b""):
-    """Wall-clock seconds and peak resident memory (KiB) of one run; fails on a non-zero exit."""
+    """Wall-clock seconds and peak resident memory (KiB) of one run; fails on a non-zero exit.
+
+    Programs and references alike run under GNU time, which measures the memory: a child of
+    this interpreter would count the interpreter's own memory, which it has until it starts
+    the program."""
+    memory_file = tempfile.NamedTemporaryFile(prefix="torva-bench-rss-", delete=False).name
+    argv = ["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv
     read_end, write_end = os.pipe()
     os.write(write_end, stdin_bytes)
     os.close(write_end)
@@ -40,11 +46,14 @@ def timed(argv, cwd, env=None, stdin_bytes=b""):
         os.dup2(devnull, 2)
         os.execvpe(argv[0], argv, env if env is not None else os.environ)
     os.close(read_end)
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{' '.join(argv)} in {cwd} ended with {os.waitstatus_to_exitcode(status)}")
-    return elapsed, usage.ru_maxrss
+    with open(memory_file) as measured:
+        peak = int(measured.read().split()[-1])
+    os.unlink(memory_file)
+    return elapsed, peak
 
 
 def alternate(prepare, program, reference):

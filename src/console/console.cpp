@@ -74,7 +74,7 @@ void flush_for_input() {
 // A signal that asked the program to end ends it here, between two console operations, so
 // that the exit procedures run and no file operation is cut in half.
 void check_signals() {
-    if (!on_host() || pf::exit_chain_running()) return;
+    if (!on_host() || pf::end_signals_held()) return;
     if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
 }
 

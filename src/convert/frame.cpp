@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/string_table.h"
 #include "datafiles/user_record.h"
+#include "installation/release_plan.h"
 #include "installation/transaction.h"
 #include "platform/dos_names.h"
 #include "platform/exit_chain.h"
@@ -90,8 +93,8 @@ void check_rename_free(std::string_view old_name, std::string_view new_name) {
 void check_protocol_count(std::string_view name) {
     const std::uint64_t count = check_records<df::LegacyProtocolEntry>(name, 0);
     if (count > MAX_PROTOCOLS) {
-        console::write_line(pf::escape_controls(pf::full_path(name)) + " holds " + std::to_string(count) +
-                            " protocols;");
+        console::write_line(pf::escape_controls(pf::full_path(name)) + " holds " +
+                            std::to_string(count) + " protocols;");
         console::write_line("at most " + std::to_string(MAX_PROTOCOLS) +
                             " can be converted. Nothing has been changed.");
         pf::end_program(too_many_protocols_code);
@@ -221,17 +224,34 @@ void start_conversion_program(int argc, char **argv, std::string_view name,
                               std::string_view backup_name, std::string_view version,
                               std::string_view summary) {
     const std::string undo = "puts the installation back as it was before the newest finished "
-                             "run of " + std::string(name) + " in this home directory (after a "
+                             "run of " +
+                             std::string(name) +
+                             " in this home directory (after a "
                              "question naming its backup folder, BACKUP\\" +
                              std::string(backup_name) + ".nnn) and marks that folder undone.";
-    const bool undo_asked =
-        !pf::start_program(argc, argv, {name, version, summary, {{"--undo", undo}}}).empty();
+    const std::string dry_run = "makes the checks and asks the questions of a run, up to its "
+                                "first change, then shows what the run would replace, rename, "
+                                "create and keep, and changes nothing. Exit code: 0 when the run "
+                                "would start, else the code it would end with.";
+    const std::vector<std::string> options = pf::start_program(
+        argc, argv, {name, version, summary, {{"--undo", undo}, {"--dry-run", dry_run}}});
+    const auto asked = [&](std::string_view option) {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    };
+    const bool undo_asked = asked("--undo");
+    if (undo_asked && asked("--dry-run")) {
+        std::fprintf(stderr, "%s: --undo and --dry-run do not go together.\n",
+                     std::string(name).c_str());
+        pf::end_program(64);
+    }
+    installation::set_dry_run(asked("--dry-run"));
     console::start_line_console();
-    // A run cut short is put back, or left as it is, before anything else.
-    installation::offer_rollback(read_yes_or_no);
+    // A run cut short is put back, or left as it is, before anything else; a dry run changes
+    // nothing, and the release check then names the run cut short.
+    if (!installation::dry_run()) installation::offer_rollback(read_yes_or_no);
     if (undo_asked)
-        pf::end_program(installation::undo_latest_run(std::string(name), backup_name,
-                                                      read_yes_or_no));
+        pf::end_program(
+            installation::undo_latest_run(std::string(name), backup_name, read_yes_or_no));
 }
 
 } // namespace torva::convert

@@ -138,18 +138,19 @@ bool is_work_folder_name(const std::string &name) {
 } // namespace
 
 void RunPlan::replaces(std::string_view name) {
-    add_once(replaced, std::string(name));
-    add_once(replaced, datafiles::work_file_name(name));
+    replaces(name, datafiles::work_file_name(name));
 }
 
 void RunPlan::replaces(std::string_view name, std::string_view work_name) {
     add_once(replaced, std::string(name));
     add_once(replaced, std::string(work_name));
+    add_once(work_files, std::string(work_name));
 }
 
 void RunPlan::rewrites(std::string_view name) {
     add_once(renamed, std::string(name));
     add_once(replaced, datafiles::work_file_name(name));
+    add_once(work_files, datafiles::work_file_name(name));
 }
 
 void RunPlan::renames(std::string_view name) {

@@ -29,6 +29,9 @@ struct RunPlan {
     std::vector<std::string> directories;
     // The most room the run's own writing takes at once, when more than its largest file.
     std::uint64_t work_bytes = 0;
+    // The names among `replaced` that are work files, which the run makes and then gives
+    // their data file's name.
+    std::vector<std::string> work_files;
 
     void replaces(std::string_view name);
     void replaces(std::string_view name, std::string_view work_name);

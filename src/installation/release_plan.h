@@ -4,6 +4,7 @@
 // would keep and change.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,16 @@
 namespace torva::installation {
 
 // One line each: "replace C:\BBS\GFILES\STRING.DAT (1 record of 3647 bytes now)", "create ...",
-// "rename ...", "create the directory ...", "remove or remake the directory ...", "keep the
+// "rename ...", "make the directory ...", "remove or remake the directory ...", "keep the
 // files as they are now in C:\BBS\BACKUP\CONV1012.001", "need 4096 bytes of free room (... free)".
-std::vector<std::string> plan_lines(const RunPlan &plan);
+std::vector<std::string> plan_lines(const RunPlan &plan, std::uint64_t room_needed);
+
+// A dry run (--dry-run): the program makes its checks and asks its questions up to its first
+// change as always; there, where begin_run would make the backup, it shows the plan and ends.
+void set_dry_run(bool on);
+bool dry_run();
+
+// Shows the plan and ends the program with 0; nothing has been changed.
+[[noreturn]] void end_with_plan(const RunPlan &plan, std::uint64_t room_needed);
 
 } // namespace torva::installation

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "installation/release_plan.h"
 #include "installation/rollback.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
@@ -52,11 +53,10 @@ void report_left(const std::vector<std::string> &left, const std::string &folder
 void remove_rolled_back_folder(const std::string &folder, const Journal &journal) {
     (void)record_state(folder, RunState::rolled_back);
     const std::string parent(backup_parent);
-    const bool parent_goes =
-        journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
+    const bool parent_goes = journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
     const std::string name(pf::last_component(folder));
-    const std::string work = parent_goes ? parent + ".$$$"
-                                         : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
+    const std::string work =
+        parent_goes ? parent + ".$$$" : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
     if (pf::entry_exists(work)) (void)remove_folder(work);
     if (pf::rename_file(parent_goes ? parent : folder, work) != 0) return;
     (void)pf::sync_parent_directory(work);
@@ -138,7 +138,8 @@ void begin_run(const RunPlan &plan) {
     if (available >= 0 && needed > static_cast<std::uint64_t>(available)) {
         console::write_line("This run needs " + std::to_string(needed) + " bytes free on " +
                             pf::full_path(".").substr(0, 2) + "; there are " +
-                            std::to_string(available) + ". Nothing has been changed.");
+                            std::to_string(available) + ".");
+        console::write_line("Nothing has been changed.");
         pf::end_program(pf::dos_error::disk_write_failed);
     }
     ActiveRun &run = active();
@@ -149,6 +150,7 @@ void begin_run(const RunPlan &plan) {
                             ": move old backups away first.");
         pf::end_program(pf::dos_error::access_denied);
     }
+    if (dry_run()) end_with_plan(plan, needed);
     run.previous_exit = pf::exit_proc();
     pf::exit_proc() = roll_back_at_exit;
     run.phase = Phase::backing_up;
@@ -166,6 +168,9 @@ void finish_run() {
     if (const int code = record_state(run.folder, RunState::finished); code != 0)
         pf::fail_file_operation("write", run.folder + "\\" + std::string(journal_name), code);
     run.phase = Phase::finished;
+    // Finished on the disk: a signal from here on stops nothing, and the closing lines that say
+    // so are written.
+    pf::hold_end_signals();
 }
 
 const std::string &run_folder() {
@@ -209,8 +214,7 @@ void offer_rollback(YesNoReader ask) {
         if (journal.state == RunState::ready) {
             remove_rolled_back_folder(found.folder, journal);
         } else if (const int code = record_state(found.folder, RunState::undone); code != 0) {
-            pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name),
-                                    code);
+            pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name), code);
         }
         console::write_line("Rolled back: the installation is as it was before that run.");
     }
@@ -244,13 +248,18 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
                             pf::full_path(".") + ".");
         return 0;
     }
-    // A later run of another program built on this one's files: that one goes first.
+    // A later run of another program built on this one's files: that one goes first. Runs are
+    // ordered by when their journals took the FINISHED line, to the nanosecond.
+    const auto finished_at = [](const std::string &folder) {
+        pf::FileTime time;
+        (void)pf::get_file_time(folder + "\\" + std::string(journal_name), time);
+        return std::pair(time.seconds, time.nanoseconds);
+    };
     for (const FoundRun &other : runs_with_journals()) {
         if (other.folder == target->folder || other.journal.state != RunState::finished) continue;
-        if (other.journal.started > target->journal.started) {
+        if (finished_at(other.folder) > finished_at(target->folder)) {
             console::write_line("The " + other.journal.program + " run of " +
-                                other.journal.started + " (" + pf::full_path(other.folder) +
-                                ")");
+                                other.journal.started + " (" + pf::full_path(other.folder) + ")");
             console::write_line("came after it: undo that one first.");
             return pf::dos_error::access_denied;
         }
@@ -270,8 +279,8 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
     }
     if (const int code = record_state(target->folder, RunState::undone); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
-    console::write_line("Undone: the installation is as it was before that run; " + full);
-    console::write_line("is marked undone.");
+    console::write_line("Undone: the installation is as it was before that run.");
+    console::write_line(full + " is marked undone.");
     return 0;
 }
 

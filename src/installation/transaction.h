@@ -30,8 +30,9 @@ void begin_run(const RunPlan &plan);
 // Whether any file of the plan exists, so that a backup would keep something.
 bool anything_to_keep(const RunPlan &plan);
 
-// The run changed everything it was to change: that is on the disk, and nothing is rolled
-// back any more.
+// The run changed everything it was to change: that is on the disk, nothing is rolled back any
+// more, and an end signal no longer ends the program (a signal that came before is still acted
+// on here, with the roll-back).
 void finish_run();
 
 // The backup folder of the run begun, as a full path.

@@ -12,6 +12,7 @@ ExitProc chain_head = nullptr;
 int ending_code = 0;
 bool at_exit_registered = false;
 bool chain_running = false;
+bool signals_held = false;
 
 void run_chain() {
     chain_running = true;
@@ -34,12 +35,16 @@ ExitProc &exit_proc() {
     return chain_head;
 }
 
-bool exit_chain_running() {
-    return chain_running;
+bool end_signals_held() {
+    return chain_running || signals_held;
+}
+
+void hold_end_signals() {
+    signals_held = true;
 }
 
 void end_if_signalled() {
-    if (const int s = pending_end_signal(); s != 0 && !chain_running) end_program(128 + s);
+    if (const int s = pending_end_signal(); s != 0 && !end_signals_held()) end_program(128 + s);
 }
 
 int exit_code() {

@@ -14,9 +14,12 @@ ExitProc &exit_proc();
 // The code the program is ending with, for the procedures of the chain.
 int exit_code();
 
-// True while the chain runs: a procedure that still has work to do (putting files back) is not
-// to be cut short by a pending end signal.
-bool exit_chain_running();
+// True while the chain runs, or once hold_end_signals was called: a pending end signal is then
+// no longer acted on (a procedure putting files back is not to be cut short by it, and a run
+// that has finished has nothing left for it to stop).
+bool end_signals_held();
+// From now on the program ends as it would without the signal: its work is done and on the disk.
+void hold_end_signals();
 
 // Ends the program with 128 + the signal when SIGINT, SIGTERM, SIGHUP or SIGQUIT asked it to
 // end; a long step calls it between blocks, so that the signal is acted on at once and not at

@@ -188,6 +188,28 @@ TEST_P(ConversionUndo, AskedAndAnsweredNChangesNothing) {
     EXPECT_EQ(differences(tree_of(drive.root()), converted), "");
 }
 
+// Undoing an earlier run under a later one would take the later run's files from under it.
+TEST(ConversionUndoOrder, AnEarlierRunIsUndoneOnlyAfterTheLaterOne) {
+    TempDrive drive;
+    write_release_12_sources(drive.home());
+    TempDrive::write(drive.home() / "GFILES" / "nodes.dat", std::string("1\0", 2));
+    fs::create_directories(drive.home() / "TEMP" / "1" / "1");
+    const Tree before = tree_of(drive.root());
+    ASSERT_EQ(run_program(TORVA_CONV10TO12, {}, "Y").exit_code, 0);
+    ASSERT_EQ(run_program(TORVA_CONV12TO13, {}, "Y").exit_code, 0);
+    const Tree converted = tree_of(drive.root());
+
+    const ProgramResult refused = run_program(TORVA_CONV10TO12, {"--undo"}, "Y");
+    EXPECT_EQ(refused.exit_code, 5);
+    EXPECT_NE(refused.out.find("came after it: undo that one first."), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(differences(tree_of(drive.root()), converted), "");
+
+    ASSERT_EQ(run_program(TORVA_CONV12TO13, {"--undo"}, "Y").exit_code, 0);
+    ASSERT_EQ(run_program(TORVA_CONV10TO12, {"--undo"}, "Y").exit_code, 0);
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ConversionUndo, ::testing::ValuesIn(conversions),
                          [](const auto &p) { return std::string(p.param.name); });
 

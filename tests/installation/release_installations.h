@@ -4,6 +4,8 @@
 // the TEMP layout. A fresh one comes from TVSETUP itself.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "datafiles/string_table.h"
 #include "datafiles/system_config.h"
 #include "datafiles/user_record.h"
+#include "installation/journal.h"
 #include "installation/release.h"
 #include "support/run_program.h"
 #include "support/temp_drive.h"
@@ -113,6 +116,18 @@ public:
     ProgramResult run(const std::string &program, const std::string &keys,
                       const std::vector<std::string> &arguments = {}) {
         return run_program(program, arguments, keys, {"TORVA_DRIVE_C=" + drive.root().string()});
+    }
+
+    // A run of `program` cut short: its backup folder BACKUP\<base>.001 with a journal that
+    // stops at READY (begun 2026-12-23 14:30:05). Returns the folder's DOS path.
+    std::string cut_short_run(const std::string &program, const std::string &base) {
+        std::filesystem::create_directories(home() / "BACKUP" / (base + ".001"));
+        installation::Journal journal;
+        journal.program = program;
+        journal.started = "2026-12-23 14:30:05";
+        const std::string folder = "C:\\BBS\\BACKUP\\" + base + ".001";
+        if (installation::write_journal(folder, journal) != 0) ADD_FAILURE() << folder;
+        return folder;
     }
 
     static df::StringTable string_table(Release release) {

@@ -2,11 +2,15 @@
 // TVSETUP and the conversions leave them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "convert/installation.h"
 #include "installation/journal.h"
 #include "installation/release.h"
 #include "installation/release_guard.h"
@@ -141,12 +145,7 @@ TEST(ReleaseDetection, RunCutShort) {
         ReleaseHome home;
         home.build(R::release_1);
         std::filesystem::rename(home.home() / "STATUS.DAT", home.home() / "STUFF.DAT");
-        std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1012.001");
-        installation::Journal journal;
-        journal.program = "conv10to12";
-        journal.started = "2026-12-23 14:30:05";
-        journal.files.push_back({"STATUS.DAT", "C:\\BBS\\STATUS.DAT"});
-        ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1012.001", journal), 0);
+        home.cut_short_run("conv10to12", "CONV1012");
         ReleaseReport report = detect_release();
         EXPECT_EQ(report.release, R::cut_short) << evidence_text(report);
         EXPECT_EQ(installation::next_step(report).rfind("run conv10to12 again: it offers to roll "
@@ -319,11 +318,7 @@ TEST(ReleaseGuard, TheRightReleaseConvertsWithoutAWord) {
 TEST(ReleaseGuard, ARunCutShortIsRefused) {
     ReleaseHome home;
     home.build(R::release_12);
-    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1213.001");
-    installation::Journal journal;
-    journal.program = "conv12to13";
-    journal.started = "2026-12-23 14:30:05";
-    ASSERT_EQ(installation::write_journal("C:\\BBS\\BACKUP\\CONV1213.001", journal), 0);
+    home.cut_short_run("conv12to13", "CONV1213");
     const auto before = tree_contents(home.drive.root());
     // The roll-back question comes before anything else; N leaves the installation as it is.
     const ProgramResult result = home.run(TORVA_CONV12TO13, "N");
@@ -333,6 +328,13 @@ TEST(ReleaseGuard, ARunCutShortIsRefused) {
         << result.out;
     EXPECT_NE(result.out.find("Roll back(Y/N)? N\nNothing has been changed."), std::string::npos)
         << result.out;
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
+
+    // A dry run rolls nothing back: the release check names the run cut short.
+    const ProgramResult dry = home.run(TORVA_CONV12TO13, "Y", {"--dry-run"});
+    EXPECT_EQ(dry.exit_code, installation::wrong_release_code) << dry.out;
+    EXPECT_NE(dry.out.find("This installation looks like a run cut short"), std::string::npos)
+        << dry.out;
     EXPECT_EQ(tree_contents(home.drive.root()), before);
 }
 
@@ -353,17 +355,19 @@ TEST(RunPlanLines, NameWhatTheRunWouldKeepAndChangeAndChangeNothing) {
     plan.replaces("C:\\BBS\\GFILES\\STRING.DAT");
     plan.replaces("C:\\BBS\\GFILES\\POLIST.DAT");
     plan.creates("C:\\BBS\\GFILES\\MODEM1.DAT");
-    plan.directories = {"C:\\BBS\\TEMP\\1\\1", "C:\\BBS\\TEMP\\9"};
+    plan.directories = {"C:\\BBS\\TEMP\\1\\1", "C:\\BBS\\TEMP\\9", "C:\\BBS\\TEMP\\1\\1"};
     plan.work_bytes = 3647;
     const auto before = tree_contents(home.drive.root());
-    const std::vector<std::string> lines = installation::plan_lines(plan);
+    const std::vector<std::string> lines =
+        installation::plan_lines(plan, installation::room_needed(plan));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "replace C:\\BBS\\GFILES\\STRING.DAT (1 record of 3647 bytes now)");
     EXPECT_EQ(lines[1], "replace C:\\BBS\\GFILES\\POLIST.DAT (3 records of 768 bytes now)");
     EXPECT_EQ(lines[2], "create C:\\BBS\\GFILES\\MODEM1.DAT");
     EXPECT_EQ(lines[3], "rename C:\\BBS\\STATUS.DAT (1 record of 6349 bytes now)");
-    EXPECT_EQ(lines[4], "remove or remake the directory C:\\BBS\\TEMP\\1\\1");
-    EXPECT_EQ(lines[5], "create the directory C:\\BBS\\TEMP\\9");
+    EXPECT_EQ(lines[4], "remove or remake the directory C:\\BBS\\TEMP\\1\\1 (there now)");
+    EXPECT_EQ(lines[5],
+              "make the directory C:\\BBS\\TEMP\\9 where a step needs it (not there now)");
     EXPECT_EQ(lines[6], "keep the files as they are now in C:\\BBS\\BACKUP\\CONV1012.002");
     EXPECT_EQ(lines[7].rfind("need " + std::to_string(installation::room_needed(plan)) +
                                  " bytes of free room (",
@@ -371,6 +375,88 @@ TEST(RunPlanLines, NameWhatTheRunWouldKeepAndChangeAndChangeNothing) {
               0u)
         << lines[7];
     EXPECT_EQ(tree_contents(home.drive.root()), before);
+}
+
+} // namespace
+} // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// The plan's lines that name a file ("replace C:\...", "rename C:\...", "create C:\..."), as
+// the verb and the DOS path.
+std::vector<std::pair<std::string, std::string>> planned_files(const std::string &out) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        for (const char *verb : {"replace ", "rename ", "create "}) {
+            const std::string start = std::string("  ") + verb;
+            if (line.rfind(start, 0) != 0) continue;
+            std::string path = line.substr(start.size());
+            path = path.substr(0, path.find(" ("));
+            files.emplace_back(std::string(verb).substr(0, std::strlen(verb) - 1), path);
+        }
+    }
+    return files;
+}
+
+// The host path of a DOS path on the test drive C:.
+std::filesystem::path on_drive(const ReleaseHome &home, std::string dos) {
+    std::replace(dos.begin(), dos.end(), '\\', '/');
+    return home.drive.root() / dos.substr(3);
+}
+
+TEST(DryRun, ChangesNothingAndItsPlanIsWhatTheRunDoes) {
+    struct Case {
+        const char *program;
+        Release release;
+        const char *keys;
+        const char *folder;
+    };
+    for (const Case &c : {Case{TORVA_TGCONV, R::telegard_25, "Y1\r", "TGCONV.001"},
+                          Case{TORVA_CONV10TO12, R::release_1, "Y", "CONV1012.001"},
+                          Case{TORVA_CONV11TO12, R::release_11, "Y", "CONV1112.001"},
+                          Case{TORVA_CONV12TO13, R::release_12, "Y", "CONV1213.001"}}) {
+        SCOPED_TRACE(c.program);
+        ReleaseHome home;
+        home.build(c.release);
+        const auto before = tree_contents(home.drive.root());
+        const ProgramResult dry = home.run(c.program, c.keys, {"--dry-run"});
+        EXPECT_EQ(dry.exit_code, 0) << dry.out << dry.err;
+        EXPECT_EQ(tree_contents(home.drive.root()), before) << "a dry run changed a file";
+        EXPECT_NE(dry.out.find("Dry run: nothing has been changed."), std::string::npos) << dry.out;
+        EXPECT_NE(dry.out.find("  keep the files as they are now in C:\\BBS\\BACKUP\\" +
+                               std::string(c.folder)),
+                  std::string::npos)
+            << dry.out;
+        const auto files = planned_files(dry.out);
+        ASSERT_FALSE(files.empty()) << dry.out;
+
+        // The real run keeps every file the plan replaces or renames, and makes those it
+        // creates.
+        const ProgramResult run = home.run(c.program, c.keys);
+        ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+        const std::filesystem::path folder = home.home() / "BACKUP" / c.folder;
+        for (const auto &[verb, path] : files) {
+            SCOPED_TRACE(verb + " " + path);
+            const std::string base = path.substr(path.rfind('\\') + 1);
+            if (verb == "create")
+                EXPECT_TRUE(std::filesystem::exists(on_drive(home, path)));
+            else
+                EXPECT_TRUE(has_entry(folder, base));
+        }
+    }
+}
+
+TEST(DryRun, EndsWithTheCodeTheRunWouldEndWith) {
+    ReleaseHome home;
+    home.build(R::release_12);
+    const auto before = tree_contents(home.drive.root());
+    const ProgramResult dry = home.run(TORVA_CONV10TO12, "Y", {"--dry-run"});
+    EXPECT_EQ(dry.exit_code, 2) << dry.out;
+    EXPECT_EQ(dry.out.find("Dry run"), std::string::npos);
+    EXPECT_EQ(tree_contents(home.drive.root()), before);
+    EXPECT_EQ(home.run(TORVA_CONV10TO12, "", {"--dry-run", "--undo"}).exit_code, 64);
 }
 
 } // namespace

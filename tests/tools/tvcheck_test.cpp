@@ -196,8 +196,9 @@ TEST_F(Tvcheck, BackupFoldersAndTheirState) {
     ASSERT_EQ(home.run(TORVA_CONV10TO12, "Y").exit_code, 0);
     ProgramResult result = check();
     EXPECT_EQ(result.exit_code, 0) << result.out;
-    EXPECT_NE(result.out.find("OK   C:\\BBS\\BACKUP\\CONV1012.001: CONV1012 run 1 (conv10to12, begun "),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("OK   C:\\BBS\\BACKUP\\CONV1012.001: CONV1012 run 1 (conv10to12, begun "),
+        std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("): finished "), std::string::npos) << result.out;
 
@@ -243,12 +244,7 @@ namespace {
 TEST(TvcheckJournal, ARunsJournalGivesItsState) {
     ReleaseHome home;
     home.build(Release::release_13);
-    const std::string folder = "C:\\BBS\\BACKUP\\CONV1213.001";
-    std::filesystem::create_directories(home.home() / "BACKUP" / "CONV1213.001");
-    installation::Journal journal;
-    journal.program = "conv12to13";
-    journal.started = "2026-12-23 14:30:05";
-    ASSERT_EQ(installation::write_journal(folder, journal), 0);
+    const std::string folder = home.cut_short_run("conv12to13", "CONV1213");
 
     ProgramResult result = home.run(TORVA_TVCHECK, "");
     EXPECT_EQ(result.exit_code, 1) << result.out;
