@@ -29,9 +29,10 @@ bool refusal_ends_run = false;
 // A change that a link put in its way since the checks would take off the drives ends the run
 // with its failure report, whatever the caller makes of a failed operation: a step that makes
 // directories quietly, or a move that only reports "Move failed", would otherwise go on as if
-// nothing had been refused. While the exit chain puts things back, each refusal is only a code.
+// nothing had been refused. While the exit chain puts things back, and once a run has
+// finished, each refusal is only a code.
 int ended_if_refused(std::string_view operation, std::string_view name, int code) {
-    if (code == dos_error::access_denied && refusal_ends_run && !exit_chain_running() &&
+    if (code == dos_error::access_denied && refusal_ends_run && !end_signals_held() &&
         !refusal_reason().empty())
         fail_file_operation(operation, name, code);
     return code;

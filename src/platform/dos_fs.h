@@ -175,7 +175,7 @@ int check_on_drives(std::string_view name);
 // step may ask just before its change) ends the run with its failure report (code 5) instead of
 // giving the caller 5, as a link planted after the checks must stop a program also where it
 // would pass over a failed operation. The programs turn it on at their start; while the exit
-// chain runs, a refusal is only a code.
+// chain runs, and once a run has finished, a refusal is only a code.
 void end_run_on_refusal(bool ends);
 
 // Why the latest change was refused for leaving the drives ("the link /srv/dos/BBS/GFILES

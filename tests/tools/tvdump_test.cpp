@@ -2,8 +2,10 @@
 // name, the text form, secrets, selections, damaged files, and --diff after a real conv12to13.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "support/temp_drive.h"
 #include "tools/tvdump_tables.h"
@@ -97,11 +99,11 @@ TEST_F(NewInstallation, TextShowsFieldsByOffsetAndNameWithRunsFolded) {
     const std::string &out = result.out;
     for (const std::string line : {
              "STUFF.DAT: SystemConfig, 6349-byte records, 1 record",
-             "     0  reserved_area             all zero (920 bytes)\n",
-             "  1000  gfiles_path               \"C:\\BBS\\GFILES\\\"\n",
-             "  1991  access_conditions[6]..[7]  \"s11\"\n",
-             "  2295  archivers[0].enabled      1\n",
-             "  3664  option_set_1              {5, 8}\n",
+             "     0  reserved_area                      all zero (920 bytes)\n",
+             "  1000  gfiles_path                        \"C:\\BBS\\GFILES\\\"\n",
+             "  1991  access_conditions[6]..[7]          \"s11\"\n",
+             "  2295  archivers[0].enabled               1\n",
+             "  3664  option_set_1                       {5, 8}\n",
              "GFILES/USER.LST: UserRecord, 893-byte records, 2 records",
              "record 1\n",
              "   376  option_flags              {11, 13..16, 18, 20..23}\n",
@@ -110,6 +112,21 @@ TEST_F(NewInstallation, TextShowsFieldsByOffsetAndNameWithRunsFolded) {
              "  1379  shell_return_text         \"\\x03\\x05>> Thank you for waiting\"\n",
          })
         EXPECT_TRUE(contains(out, line)) << line << "\nnot in\n" << out.substr(0, 3000);
+
+    // The values of a record start in one column, however long its longest name
+    // ("archivers[5]..[7].extract_command").
+    std::size_t column = 0;
+    std::istringstream lines(out.substr(0, out.find("GFILES/USER.LST")));
+    for (std::string line; std::getline(lines, line);) {
+        const bool field_line = line.size() > 8 && std::isdigit(static_cast<unsigned char>(line[5])) &&
+                                line.compare(6, 2, "  ") == 0;
+        if (!field_line) continue;
+        const std::size_t name_end = line.find(' ', 8);
+        const std::size_t value = line.find_first_not_of(' ', name_end);
+        if (column == 0) column = value;
+        EXPECT_EQ(value, column) << line;
+    }
+    EXPECT_TRUE(contains(out, "  3037  archivers[5]..[7].extract_command  \"\"\n"));
 }
 
 TEST_F(NewInstallation, PasswordsAreMaskedUnlessAsked) {
