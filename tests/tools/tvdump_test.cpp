@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_drive.h"
 #include "tools/tvdump_tables.h"
@@ -327,6 +331,38 @@ TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
     const ProgramResult folder = tvdump({"OLD"});
     EXPECT_EQ(folder.exit_code, 2);
     EXPECT_TRUE(contains(folder.err, "OLD is a directory")) << folder.err;
+}
+
+// The peak memory of a dump of the file, its output thrown away. The sanitizer's quarantine of
+// freed blocks is turned off, so that the figure is the program's own.
+long peak_kilobytes_of_dump(const fs::path &file) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "wb", stdout);
+        ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+        ::execl(TORVA_TVDUMP, TORVA_TVDUMP, "--json", file.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(tvdump, MemoryStaysFlatWhateverTheFileSize) {
+    TempDrive drive;
+    std::string users(893 * 3000, '\0'); // 2.7 MB; the JSON of it, 12 MB
+    for (std::size_t i = 0; i < users.size(); ++i)
+        users[i] = static_cast<char>(i * 7919 % 251);
+    fs::create_directories(drive.home() / "BIG");
+    fs::create_directories(drive.home() / "SMALL");
+    TempDrive::write(drive.home() / "BIG" / "USER.LST", users);
+    TempDrive::write(drive.home() / "SMALL" / "USER.LST", users.substr(0, 893));
+    const long small = peak_kilobytes_of_dump(drive.home() / "SMALL" / "USER.LST");
+    const long big = peak_kilobytes_of_dump(drive.home() / "BIG" / "USER.LST");
+    ASSERT_GT(small, 0);
+    EXPECT_LT(big - small, 1024) << small << " KB for one record, " << big << " for 3000";
 }
 
 TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
