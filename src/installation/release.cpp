@@ -486,7 +486,7 @@ std::string next_step(const ReleaseReport &report) {
     if (c == ReleaseSet{R::release_12, R::release_13, R::fresh_setup} ||
         c == ReleaseSet{R::release_12, R::fresh_setup})
         return "run conv12to13 next if the BBS has a node list and it has not run here";
-    return "none that can be named: look at the findings";
+    return "none that these files name (tvcheck lists what they show)";
 }
 
 } // namespace torva::installation

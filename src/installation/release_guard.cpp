@@ -27,9 +27,13 @@ std::string sentence(std::string text) {
 
 // "This installation looks like release 1.2 (STUFF.DAT, ...); conv10to12 converts release 1."
 void say_what_it_is(const ReleaseReport &report, const ConversionSource &source) {
-    console::write_line(pf::escape_controls("This installation looks like " + describe(report) +
-                                            "; " + std::string(source.program) + " converts " +
-                                            std::string(release_name(source.from)) + "."));
+    const bool told = report.release != Release::unknown || !report.candidates.empty();
+    const std::string what = told ? "This installation looks like " + describe(report)
+                                  : "The files do not tell which release this installation is " +
+                                        describe(report).substr(std::string("unknown").size());
+    console::write_line(pf::escape_controls(what + "; " + std::string(source.program) +
+                                            " converts " + std::string(release_name(source.from)) +
+                                            "."));
     console::write_line(pf::escape_controls(sentence(next_step(report))));
 }
 

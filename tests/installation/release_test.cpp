@@ -243,62 +243,78 @@ struct Refusal {
 
 // Each conversion on each release it does not convert: it says what it found and ends with the
 // code its first file operation would give, or 65, or asks; and nothing changes.
-TEST(ReleaseGuard, EachConverterRefusesEveryWrongRelease) {
-    const std::string torva_1 = "release 1 (a 6349-byte STATUS.DAT";
-    const std::string telegard = "Telegard 2.5 (a 5666-byte STATUS.DAT";
-    const std::string release_12 = "release 1.2 (STUFF.DAT";
-    const std::string fresh = "a fresh TVSETUP installation (STUFF.DAT";
-    const Refusal refusals[] = {
-        {"tgconv", TORVA_TGCONV, R::release_1, 65, torva_1},
-        {"tgconv", TORVA_TGCONV, R::release_11, 65, "release 1.1 (a 6349-byte STATUS.DAT"},
-        {"tgconv", TORVA_TGCONV, R::release_12, 2, release_12},
-        {"tgconv", TORVA_TGCONV, R::fresh_setup, 2, fresh},
-        {"conv10to12", TORVA_CONV10TO12, R::telegard_25, 100, telegard},
-        {"conv10to12", TORVA_CONV10TO12, R::release_11, 0, "release 1.1 (a 6349-byte STATUS.DAT"},
-        {"conv10to12", TORVA_CONV10TO12, R::release_12, 2, release_12},
-        {"conv10to12", TORVA_CONV10TO12, R::release_13, 2, "release 1.3 (STUFF.DAT"},
-        {"conv11to12", TORVA_CONV11TO12, R::telegard_25, 100, telegard},
-        {"conv11to12", TORVA_CONV11TO12, R::release_1, 0, torva_1},
-        {"conv11to12", TORVA_CONV11TO12, R::fresh_setup, 2, fresh},
-        {"conv12to13", TORVA_CONV12TO13, R::telegard_25, 2, telegard},
-        {"conv12to13", TORVA_CONV12TO13, R::release_1, 2, torva_1},
-        {"conv12to13", TORVA_CONV12TO13, R::release_13, 0, "release 1.3 (STUFF.DAT"},
-        {"conv12to13", TORVA_CONV12TO13, R::fresh_setup, 2, fresh},
-    };
-    for (const Refusal &r : refusals) {
-        SCOPED_TRACE(std::string(r.program_name) + " on " +
-                     std::string(installation::release_name(r.found)));
-        ReleaseHome home;
-        if (r.found == R::fresh_setup)
-            ASSERT_EQ(home.run_tvsetup().exit_code, 0);
-        else
-            home.build(r.found);
-        const auto before = tree_contents(home.drive.root());
-        // Y to go on; N to the question the weaker evidence asks.
-        const ProgramResult result = home.run(r.program, "YN");
-        EXPECT_EQ(result.exit_code, r.code) << result.out << result.err;
-        const std::string after_yes = "Continue(Y/N)? Y\nThis installation looks like " + r.says;
-        EXPECT_NE(result.out.find(after_yes), std::string::npos) << result.out;
-        const bool asked = r.code == 0;
-        EXPECT_EQ(result.out.find("Convert anyway(Y/N)? N\nNothing has been changed.") !=
-                      std::string::npos,
-                  asked)
-            << result.out;
-        // The line console wraps long lines at 80 columns.
-        std::string unwrapped = result.out;
-        std::erase(unwrapped, '\n');
-        const std::string name = r.program_name;
-        const Release from = name == "tgconv"       ? R::telegard_25
-                             : name == "conv10to12" ? R::release_1
-                             : name == "conv11to12" ? R::release_11
-                                                    : R::release_12;
-        EXPECT_NE(unwrapped.find("; " + name + " converts " +
-                                 std::string(installation::release_name(from)) + "."),
-                  std::string::npos)
-            << result.out;
-        EXPECT_EQ(tree_contents(home.drive.root()), before) << "a refused run changed a file";
-    }
+const std::string telegard_says = "Telegard 2.5 (a 5666-byte STATUS.DAT";
+const std::string torva_1_says = "release 1 (a 6349-byte STATUS.DAT";
+const std::string torva_11_says = "release 1.1 (a 6349-byte STATUS.DAT";
+const std::string torva_12_says = "release 1.2 (STUFF.DAT";
+const std::string torva_13_says = "release 1.3 (STUFF.DAT";
+const std::string fresh_says = "a fresh TVSETUP installation (STUFF.DAT";
+
+class RefusedRelease : public ::testing::TestWithParam<Refusal> {};
+
+// Code 0 is a question answered N; 65 the code for Torva's record under tgconv; the others
+// those the program's first file operation gives.
+TEST_P(RefusedRelease, SaysWhatItFoundAndChangesNothing) {
+    const Refusal &r = GetParam();
+    ReleaseHome home;
+    if (r.found == R::fresh_setup)
+        ASSERT_EQ(home.run_tvsetup().exit_code, 0);
+    else
+        home.build(r.found);
+    const auto before = tree_contents(home.drive.root());
+    // Y to go on; N to the question the weaker evidence asks.
+    const ProgramResult result = home.run(r.program, "YN");
+    EXPECT_EQ(result.exit_code, r.code) << result.out << result.err;
+    const std::string after_yes = "Continue(Y/N)? Y\nThis installation looks like " + r.says;
+    EXPECT_NE(result.out.find(after_yes), std::string::npos) << result.out;
+    const bool asked = r.code == 0;
+    EXPECT_EQ(result.out.find("Convert anyway(Y/N)? N\nNothing has been changed.") !=
+                  std::string::npos,
+              asked)
+        << result.out;
+    // The line console wraps long lines at 80 columns.
+    std::string unwrapped = result.out;
+    std::erase(unwrapped, '\n');
+    const std::string name = r.program_name;
+    const Release from = name == "tgconv"       ? R::telegard_25
+                         : name == "conv10to12" ? R::release_1
+                         : name == "conv11to12" ? R::release_11
+                                                : R::release_12;
+    EXPECT_NE(unwrapped.find("; " + name + " converts " +
+                             std::string(installation::release_name(from)) + "."),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(tree_contents(home.drive.root()), before) << "a refused run changed a file";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryConverter, RefusedRelease,
+    ::testing::Values(Refusal{"tgconv", TORVA_TGCONV, R::release_1, 65, torva_1_says},
+                      Refusal{"tgconv", TORVA_TGCONV, R::release_11, 65, torva_11_says},
+                      Refusal{"tgconv", TORVA_TGCONV, R::release_12, 2, torva_12_says},
+                      Refusal{"tgconv", TORVA_TGCONV, R::release_13, 2, torva_13_says},
+                      Refusal{"tgconv", TORVA_TGCONV, R::fresh_setup, 2, fresh_says},
+                      Refusal{"conv10to12", TORVA_CONV10TO12, R::telegard_25, 100, telegard_says},
+                      Refusal{"conv10to12", TORVA_CONV10TO12, R::release_11, 0, torva_11_says},
+                      Refusal{"conv10to12", TORVA_CONV10TO12, R::release_12, 2, torva_12_says},
+                      Refusal{"conv10to12", TORVA_CONV10TO12, R::release_13, 2, torva_13_says},
+                      Refusal{"conv10to12", TORVA_CONV10TO12, R::fresh_setup, 2, fresh_says},
+                      Refusal{"conv11to12", TORVA_CONV11TO12, R::telegard_25, 100, telegard_says},
+                      Refusal{"conv11to12", TORVA_CONV11TO12, R::release_1, 0, torva_1_says},
+                      Refusal{"conv11to12", TORVA_CONV11TO12, R::release_12, 2, torva_12_says},
+                      Refusal{"conv11to12", TORVA_CONV11TO12, R::release_13, 2, torva_13_says},
+                      Refusal{"conv11to12", TORVA_CONV11TO12, R::fresh_setup, 2, fresh_says},
+                      Refusal{"conv12to13", TORVA_CONV12TO13, R::telegard_25, 2, telegard_says},
+                      Refusal{"conv12to13", TORVA_CONV12TO13, R::release_1, 2, torva_1_says},
+                      Refusal{"conv12to13", TORVA_CONV12TO13, R::release_11, 2, torva_11_says},
+                      Refusal{"conv12to13", TORVA_CONV12TO13, R::release_13, 0, torva_13_says},
+                      Refusal{"conv12to13", TORVA_CONV12TO13, R::fresh_setup, 2, fresh_says}),
+    [](const ::testing::TestParamInfo<Refusal> &param) {
+        std::string out = std::string(param.param.program_name) + "_on_";
+        for (char c : std::string(installation::release_name(param.param.found)))
+            if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        return out;
+    });
 
 TEST(ReleaseGuard, TheRightReleaseConvertsWithoutAWord) {
     ReleaseHome home;

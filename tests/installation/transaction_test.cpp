@@ -3,6 +3,7 @@
 // undo of a finished run and the room check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "fault_walk.h"
@@ -191,22 +192,33 @@ TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) 
     // In memory, so that what is measured is the program's answer and not the disk's.
     OnMemoryDisk memory;
     TempDrive drive;
-    write_installation(drive.home());
-    TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
+    const auto fresh_installation = [&] {
+        for (const auto &entry : fs::directory_iterator(drive.home()))
+            fs::remove_all(entry.path());
+        write_installation(drive.home());
+        TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
+    };
+    fresh_installation();
     const Tree before = tree_of(drive.root());
+    // One whole run shows how long the rewrite takes in this build and what a finished run
+    // leaves; the signals then come within its first half, whatever the build's speed.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
+    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const Tree after = without_backup_folders(tree_of(drive.root()));
+    fresh_installation();
     std::mt19937 random(10);
     int interrupted = 0;
     for (int trial = 0; trial < 6; ++trial) {
         const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
-        const auto delay = std::chrono::microseconds(random() % 150000);
+        const auto delay = std::chrono::microseconds(
+            random() % static_cast<unsigned long>(std::max<long>(whole_run.count() / 2, 1)));
         const SignalledRun run = run_and_signal(probe, "Y", "Keeping", delay, signal);
         const Tree now = tree_of(drive.root());
         if (run.exit_code == 0) {
-            EXPECT_EQ(without_backup_folders(now).size(), before.size());
-            for (const auto &entry : fs::directory_iterator(drive.home()))
-                fs::remove_all(entry.path());
-            write_installation(drive.home());
-            TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(24 << 20, 'U'));
+            EXPECT_EQ(differences(without_backup_folders(now), after), "") << "trial " << trial;
+            fresh_installation();
             continue;
         }
         ++interrupted;

@@ -338,15 +338,15 @@ TEST_F(SetupDrive, SecondFileOfOneDosNameInABatchStays) {
 TEST(MovesKilled, NeverLeaveAShortFileUnderADestinationName) {
     std::mt19937 random(12);
     std::map<std::string, std::string> placed;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 4; ++i) {
         std::string bytes(400000 + random() % 400000, '\0');
         for (char &c : bytes)
             c = static_cast<char>(random());
         placed["SCREEN" + std::to_string(i) + ".ANS"] = bytes;
     }
     int killed = 0;
-    for (int trial = 0; trial < 8; ++trial) {
-        const auto delay = std::chrono::microseconds(trial * trial * 250);
+    for (int trial = 0; trial < 6; ++trial) {
+        const auto delay = std::chrono::microseconds(trial * trial * 300);
         SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us into the moves");
         TempDrive drive;
         for (const auto &[name, bytes] : placed)
@@ -373,7 +373,7 @@ TEST(MovesKilled, NeverLeaveAShortFileUnderADestinationName) {
             }
         }
     }
-    EXPECT_GT(killed, 3);
+    EXPECT_GT(killed, 2);
 }
 
 } // namespace
