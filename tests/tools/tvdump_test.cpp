@@ -350,19 +350,21 @@ long peak_kilobytes_of_dump(const fs::path &file) {
     return usage.ru_maxrss;
 }
 
+// Both files fill tvdump's read and write blocks; the larger one may not need more memory
+// than the smaller, as it would if the file or its output were held.
 TEST(tvdump, MemoryStaysFlatWhateverTheFileSize) {
     TempDrive drive;
-    std::string users(893 * 3000, '\0'); // 2.7 MB; the JSON of it, 12 MB
+    std::string users(893 * 3000, '\0'); // 2.7 MB; its JSON, 12 MB
     for (std::size_t i = 0; i < users.size(); ++i)
         users[i] = static_cast<char>(i * 7919 % 251);
     fs::create_directories(drive.home() / "BIG");
-    fs::create_directories(drive.home() / "SMALL");
+    fs::create_directories(drive.home() / "SMALLER");
     TempDrive::write(drive.home() / "BIG" / "USER.LST", users);
-    TempDrive::write(drive.home() / "SMALL" / "USER.LST", users.substr(0, 893));
-    const long small = peak_kilobytes_of_dump(drive.home() / "SMALL" / "USER.LST");
+    TempDrive::write(drive.home() / "SMALLER" / "USER.LST", users.substr(0, 893 * 1000));
+    const long smaller = peak_kilobytes_of_dump(drive.home() / "SMALLER" / "USER.LST");
     const long big = peak_kilobytes_of_dump(drive.home() / "BIG" / "USER.LST");
-    ASSERT_GT(small, 0);
-    EXPECT_LT(big - small, 1024) << small << " KB for one record, " << big << " for 3000";
+    ASSERT_GT(smaller, 0);
+    EXPECT_LT(big - smaller, 1024) << smaller << " KB for 1000 records, " << big << " for 3000";
 }
 
 TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
