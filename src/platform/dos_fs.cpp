@@ -504,8 +504,11 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
         return dos_error::none;
     }
     if (read_only(where.host)) return dos_error::access_denied;
+    // Only a code, also in a program: opening a file for reading and writing is how the
+    // programs have always looked at a file they may not write (a move's source, STUFF.DAT
+    // before the warning), and each caller that writes through the file reports the refusal.
     Place place;
-    if (const int code = open_changed_place("open", name, where.host, LastLink::followed, place);
+    if (const int code = places::open_place(where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
     const int fd = ::openat(place.folder.fd(), place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);

@@ -142,8 +142,7 @@ TEST_F(LinkOffTheDrive, LinkPutInPlaceAfterTheCheckIsRefusedAtTheChange) {
 }
 
 // In a program a refusal at the change itself ends the run with its report: a step that makes
-// directories quietly or a move that reports only "Move failed" must not go on past it. A check
-// before the run (check_on_drives) still only gives the code, for its caller to report.
+// directories quietly or a move that reports only "Move failed" must not go on past it.
 TEST_F(LinkOffTheDrive, InAProgramARefusalAtTheChangeEndsTheRun) {
     struct Case {
         const char *what, *report;
@@ -170,8 +169,12 @@ TEST_F(LinkOffTheDrive, InAProgramARefusalAtTheChangeEndsTheRun) {
             << c.what;
     }
     EXPECT_EQ(tree_contents(outside), before);
+    // A check before the run, and an open for reading and writing (a move's source), give
+    // the code for their callers to report.
     pf::end_run_on_refusal(true);
     EXPECT_EQ(pf::check_on_drives("OUT"), 5);
+    pf::FileHandle file;
+    EXPECT_EQ(pf::open_file("OUT\\USER.LST", pf::OpenMode::read_write, file), 5);
     pf::end_run_on_refusal(false);
 }
 
