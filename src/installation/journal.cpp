@@ -1,12 +1,10 @@
 #include "installation/journal.h"
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
-#include "platform/exit_chain.h"
 
 namespace torva::installation {
 namespace pf = torva::platform;
@@ -40,30 +38,15 @@ std::pair<std::string_view, std::string_view> split_word(std::string_view line) 
 
 std::string left_line(const LeftFile &f) {
     if (!f.present) return "LEFT-NO-FILE " + f.path + "\r\n";
-    char figures[40];
-    std::snprintf(figures, sizeof figures, "%llu %08X ", static_cast<unsigned long long>(f.size),
-                  static_cast<unsigned>(f.crc));
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%llu %lld.%09lld ",
+                  static_cast<unsigned long long>(f.size), static_cast<long long>(f.seconds),
+                  static_cast<long long>(f.nanoseconds));
     std::string line = "LEFT ";
     line += figures;
     line += f.path;
     line += "\r\n";
     return line;
-}
-
-std::uint32_t crc_update(std::uint32_t crc, const unsigned char *data, std::size_t size) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-    return crc;
 }
 
 int append_line(std::string_view folder, std::string_view text);
@@ -147,12 +130,15 @@ std::optional<Journal> parse_journal(std::string_view text) {
             journal.absent_files.emplace_back(rest);
         } else if (word == "LEFT") {
             const auto [size, after_size] = split_word(rest);
-            const auto [crc, path] = split_word(after_size);
-            journal.left.push_back(
-                {std::string(path), true, std::stoull(std::string(size)),
-                 static_cast<std::uint32_t>(std::stoul(std::string(crc), nullptr, 16))});
+            const auto [time, path] = split_word(after_size);
+            const auto point = time.find('.');
+            LeftFile left{std::string(path), true, std::stoull(std::string(size)), 0, 0};
+            left.seconds = std::stoll(std::string(time.substr(0, point)));
+            if (point != std::string_view::npos)
+                left.nanoseconds = std::stoll(std::string(time.substr(point + 1)));
+            journal.left.push_back(left);
         } else if (word == "LEFT-NO-FILE") {
-            journal.left.push_back({std::string(rest), false, 0, 0});
+            journal.left.push_back({std::string(rest), false, 0, 0, 0});
         } else {
             for (const StateName &name : state_names)
                 if (word == name.word) {
@@ -204,24 +190,17 @@ int record_finished(std::string_view folder, const std::vector<LeftFile> &left) 
 }
 
 int look_at_file(const std::string &path, LeftFile &seen) {
-    seen = {path, false, 0, 0};
+    seen = {path, false, 0, 0, 0};
     if (!pf::file_exists(path)) return 0;
     pf::FileHandle file;
     if (const int code = pf::open_file(path, pf::OpenMode::read_only, file); code != 0) return code;
-    std::vector<unsigned char> block(256 * 1024);
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (;;) {
-        pf::end_if_signalled();
-        std::size_t got = 0;
-        if (const int code = pf::read_file(file, block.data(), block.size(), got); code != 0)
-            return code;
-        if (got == 0) break;
-        crc = crc_update(crc, block.data(), got);
-        seen.size += got;
-    }
+    if (const int code = pf::file_size(file, seen.size); code != 0) return code;
     if (const int code = pf::close_file(file); code != 0) return code;
+    pf::FileTime time;
+    if (const int code = pf::get_file_time(path, time); code != 0) return code;
     seen.present = true;
-    seen.crc = ~crc;
+    seen.seconds = time.seconds;
+    seen.nanoseconds = time.nanoseconds;
     return 0;
 }
 

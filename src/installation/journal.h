@@ -29,12 +29,14 @@ struct KeptDirectory {
 };
 
 // What a finished run left under one of the journal's names, so that an undo can tell what
-// has changed since: the file's size and CRC-32, or that no file was there.
+// has changed since: the file's size and modification time (to the nanosecond, which any write
+// moves on), or that no file was there.
 struct LeftFile {
     std::string path;
     bool present = false;
     std::uint64_t size = 0;
-    std::uint32_t crc = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
     bool operator==(const LeftFile &) const = default;
 };
 
@@ -82,7 +84,7 @@ int record_state(std::string_view folder, RunState state);
 // Adds a LEFT line for each file and then the FINISHED line, in one write put on the disk.
 int record_finished(std::string_view folder, const std::vector<LeftFile> &left);
 
-// What is under the name now, read through: its size and CRC-32, or that there is no file.
+// What is under the name now: its size and modification time, or that there is no file.
 // Returns a DOS error code.
 int look_at_file(const std::string &path, LeftFile &seen);
 

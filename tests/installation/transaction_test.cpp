@@ -54,12 +54,13 @@ TEST(JournalText, ReadsBackWhatItWroteAndTakesATornLastLineAsUnwritten) {
     EXPECT_EQ(finished->state, in::RunState::finished);
     EXPECT_EQ(finished->state_time, "2026-12-23 14:30:06");
 
-    const auto left = in::parse_journal(text + "LEFT 1786 0000ABCD C:\\BBS\\MY FILES\\A.DAT\r\n" +
-                                        "LEFT-NO-FILE C:\\BBS\\B.DAT\r\n");
+    const auto left =
+        in::parse_journal(text + "LEFT 1786 1798000000.000012345 C:\\BBS\\MY FILES\\A.DAT\r\n" +
+                          "LEFT-NO-FILE C:\\BBS\\B.DAT\r\n");
     ASSERT_TRUE(left);
-    EXPECT_EQ(left->left,
-              (std::vector<in::LeftFile>{{"C:\\BBS\\MY FILES\\A.DAT", true, 1786, 0xABCD},
-                                         {"C:\\BBS\\B.DAT", false, 0, 0}}));
+    EXPECT_EQ(left->left, (std::vector<in::LeftFile>{
+                              {"C:\\BBS\\MY FILES\\A.DAT", true, 1786, 1798000000, 12345},
+                              {"C:\\BBS\\B.DAT", false, 0, 0, 0}}));
 
     const auto torn = in::parse_journal(text + "FINISHED 2026-12");
     ASSERT_TRUE(torn);
@@ -181,8 +182,8 @@ TEST_F(ProbeRun, UndoPutsBackTheNewestFinishedRunAndMarksItsFolder) {
     EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
 }
 
-// A week of the BBS after the run: the user file rewritten in place, same size and time, and
-// the file the run created grown. The undo names both before its question.
+// A week of the BBS after the run: the user file rewritten in place at its size, a second
+// later, and the file the run created grown. The undo names both before its question.
 TEST_F(ProbeRun, UndoNamesTheFilesChangedSinceTheRunAndNChangesNothing) {
     ASSERT_EQ(run_program(probe, {}, "Y").exit_code, 0);
     const fs::path users = drive.home() / "GFILES" / "USER.LST";
@@ -190,7 +191,7 @@ TEST_F(ProbeRun, UndoNamesTheFilesChangedSinceTheRunAndNChangesNothing) {
     std::string text = TempDrive::read(users);
     text[100] = static_cast<char>(~text[100]);
     TempDrive::write(users, text);
-    fs::last_write_time(users, time);
+    fs::last_write_time(users, time + std::chrono::seconds(1));
     TempDrive::write(drive.home() / "GFILES" / "NEW.DAT", "newer");
     const Tree week = tree_of(drive.root());
 
