@@ -16,11 +16,33 @@
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
+#include "platform/exit_chain.h"
+#include "platform/failure.h"
 
 namespace torva::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool refusal_ends_run = false;
+
+// A change that a link put in its way since the checks would take off the drives ends the run
+// with its failure report, whatever the caller makes of a failed operation: a step that makes
+// directories quietly, or a move that only reports "Move failed", would otherwise go on as if
+// nothing had been refused. While the exit chain puts things back, and once a run has
+// finished, each refusal is only a code.
+int ended_if_refused(std::string_view operation, std::string_view name, int code) {
+    if (code == dos_error::access_denied && refusal_ends_run && !end_signals_held() &&
+        !refusal_reason().empty())
+        fail_file_operation(operation, name, code);
+    return code;
+}
+
+// The place of a name a change is made at; a refusal ends the run as above.
+int open_changed_place(std::string_view operation, std::string_view name, const fs::path &host,
+                       places::LastLink last, places::Place &place) {
+    return ended_if_refused(operation, name, places::open_place(host, last, place));
+}
 
 char upper(char c) {
     return ascii_upper(c);
@@ -470,6 +492,9 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
         return dos_error::none;
     }
     if (read_only(where.host)) return dos_error::access_denied;
+    // Only a code, also in a program: opening a file for reading and writing is how the
+    // programs have always looked at a file they may not write (a move's source, STUFF.DAT
+    // before the warning), and each caller that writes through the file reports the refusal.
     Place place;
     if (const int code = places::open_place(where.host, LastLink::followed, place);
         code != dos_error::none)
@@ -493,7 +518,7 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::followed, place);
+    if (const int code = open_changed_place("create", name, where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
     struct stat entry;
@@ -518,10 +543,11 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
                      NewFileAccess access) {
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
-    if (const int code = check_create_work_file(work_name); code != dos_error::none) return code;
+    if (const int code = check_create_work_file(work_name); code != dos_error::none)
+        return ended_if_refused("create", work_name, code);
     const HostName where = resolve(work_name);
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
+    if (const int code = open_changed_place("create", work_name, where.host, LastLink::kept, place);
         code != dos_error::none)
         return code;
     struct stat entry;
@@ -538,12 +564,12 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
 namespace {
 
 // The place of a name that is to be made: 5 when it exists, 3 when DOS would refuse it.
-int place_for_new_name(std::string_view name, Place &place) {
+int place_for_new_name(std::string_view operation, std::string_view name, Place &place) {
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (where.exists) return dos_error::access_denied;
     if (!valid_new_host_name(where.host)) return dos_error::path_not_found;
-    return places::open_place(where.host, LastLink::kept, place);
+    return open_changed_place(operation, name, where.host, LastLink::kept, place);
 }
 
 } // namespace
@@ -552,7 +578,8 @@ int create_copy_file(std::string_view name, std::string_view model_name, FileHan
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
-    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
+    if (const int code = place_for_new_name("create", name, place); code != dos_error::none)
+        return code;
     struct stat model;
     const bool has_model = model_of(model_name, model);
     return create_new_file(place, has_model ? &model : nullptr, 0666, out);
@@ -651,10 +678,11 @@ int rename_file(std::string_view old_name, std::string_view new_name) {
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
     Place new_place;
-    if (const int code = place_for_new_name(new_name, new_place); code != dos_error::none)
+    if (const int code = place_for_new_name("rename", new_name, new_place);
+        code != dos_error::none)
         return code;
     Place old_place;
-    if (const int code = places::open_place(from.host, LastLink::kept, old_place);
+    if (const int code = open_changed_place("rename", old_name, from.host, LastLink::kept, old_place);
         code != dos_error::none)
         return code;
     const int old_folder = old_place.folder.fd();
@@ -763,7 +791,8 @@ int check_create(std::string_view name) {
     if (where.error != dos_error::none) return where.error;
     if (!where.exists && !valid_new_host_name(where.host)) return dos_error::path_not_found;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::followed, place);
+    if (const int code =
+            open_changed_place("replace", name, where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
     return check_replace_location(place.host);
@@ -781,7 +810,7 @@ int check_create_work_file(std::string_view name) {
         return dos_error::path_not_found;
     }
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
+    if (const int code = open_changed_place("create", name, where.host, LastLink::kept, place);
         code != dos_error::none)
         return code;
     return check_folder_takes_names(where.host);
@@ -798,10 +827,11 @@ int replace_file(std::string_view work_name, std::string_view target_name,
     if (to.error != dos_error::none) return to.error;
     Place work;
     Place target;
-    if (const int code = places::open_place(from.host, LastLink::kept, work);
+    if (const int code = open_changed_place("replace", work_name, from.host, LastLink::kept, work);
         code != dos_error::none)
         return code;
-    if (const int code = places::open_place(to.host, LastLink::followed, target);
+    if (const int code =
+            open_changed_place("replace", target_name, to.host, LastLink::followed, target);
         code != dos_error::none)
         return code;
     if (const int code = check_replace_location(target.host); code != dos_error::none) return code;
@@ -810,7 +840,8 @@ int replace_file(std::string_view work_name, std::string_view target_name,
         ::fstatat(target.folder.fd(), target.name.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0;
     // A link that took the data file's place since its place was taken: its target stays
     // untouched, and its mode (all permissions) is no mode to give the new file.
-    if (had_old && S_ISLNK(old_file.st_mode)) return places::refuse(to.host, target.host);
+    if (had_old && S_ISLNK(old_file.st_mode))
+        return ended_if_refused("replace", target_name, places::refuse(to.host, target.host));
     const bool takes_old = had_old && attributes == Attributes::of_replaced_file;
     if (takes_old) {
         FileHandle file(
@@ -844,7 +875,7 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
     if (to.error != dos_error::none) return to.error;
     if (to.exists) return dos_error::access_denied;
     Place place;
-    if (const int code = places::open_place(to.host, LastLink::kept, place);
+    if (const int code = open_changed_place("link", new_name, to.host, LastLink::kept, place);
         code != dos_error::none)
         return code;
     // Through a symbolic link to the file itself: a link to the link would name nothing once
@@ -866,7 +897,7 @@ int delete_file(std::string_view name) {
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
     if (read_only(where.host)) return dos_error::access_denied;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
+    if (const int code = open_changed_place("delete", name, where.host, LastLink::kept, place);
         code != dos_error::none)
         return code;
     if (::unlinkat(place.folder.fd(), place.name.c_str(), 0) != 0) return errno_code();
@@ -880,7 +911,9 @@ int make_directory(std::string_view name) {
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
-    if (const int code = place_for_new_name(name, place); code != dos_error::none) return code;
+    if (const int code = place_for_new_name("make the directory", name, place);
+        code != dos_error::none)
+        return code;
     if (::mkdirat(place.folder.fd(), place.name.c_str(), 0777) != 0)
         return errno == ENOENT ? dos_error::path_not_found : errno_code();
     take_folder_owner(place, -1);
@@ -895,7 +928,8 @@ int remove_directory(std::string_view name) {
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::path_not_found;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::kept, place);
+    if (const int code =
+            open_changed_place("remove the directory", name, where.host, LastLink::kept, place);
         code != dos_error::none)
         return code;
     struct stat directory;
@@ -1021,7 +1055,8 @@ int set_file_time(std::string_view name, const FileTime &time) {
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     Place place;
-    if (const int code = places::open_place(where.host, LastLink::followed, place);
+    if (const int code =
+            open_changed_place("set the time of", name, where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
     struct timespec times[2];
@@ -1032,6 +1067,10 @@ int set_file_time(std::string_view name, const FileTime &time) {
     if (::utimensat(place.folder.fd(), place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_code();
     return dos_error::none;
+}
+
+void end_run_on_refusal(bool ends) {
+    refusal_ends_run = ends;
 }
 
 } // namespace torva::platform

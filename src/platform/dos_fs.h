@@ -171,6 +171,14 @@ int delete_file(std::string_view name);
 // which). Checked before a run makes its first change, for folders it will write into.
 int check_on_drives(std::string_view name);
 
+// Whether such a refusal at a change ends the run with its failure report (code 5) instead of
+// giving the caller 5, as a link planted after the checks must stop a program also where it
+// would pass over a failed operation; so do check_create and check_create_work_file, which a
+// step may ask just before its change. open_file only gives the code: its callers report it.
+// The programs turn it on at their start; while the exit chain runs, and once a run has
+// finished, a refusal is only a code.
+void end_run_on_refusal(bool ends);
+
 // Why the latest change was refused for leaving the drives ("the link /srv/dos/BBS/GFILES
 // leads to /tmp/x, outside the folders mapped as drives"); empty when it was not.
 std::string refusal_reason();

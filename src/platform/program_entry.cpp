@@ -127,6 +127,7 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     }
     // Directories the run reads again and again are read once; its own changes keep them exact.
     listings::enable();
+    end_run_on_refusal(true);
     return given;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/tvdump_render.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -15,7 +16,7 @@ using df::FieldShape;
 namespace {
 
 constexpr std::string_view masked = "********";
-constexpr std::size_t name_column = 24;
+constexpr std::size_t least_name_column = 24;
 
 // Each code page 437 character as the terminal shows it and as a JSON string holds it. On the
 // terminal only the control codes are escaped: a backslash stays one, so that DOS paths read
@@ -202,19 +203,16 @@ void append_text_value(std::string &out, const FieldShape &shape, const std::uin
     }
 }
 
-void append_line_start(std::string &out, std::size_t offset, std::string_view name) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, offset);
-    const std::size_t digits = static_cast<std::size_t>(result.ptr - buffer);
-    out.append(digits < 6 ? 6 - digits : 0, ' ');
-    out.append(buffer, result.ptr);
-    out += "  ";
-    out += name;
-    out.append(name.size() < name_column ? name_column - name.size() : 0, ' ');
-    out += "  ";
-}
+// One line of the text form before it is laid out: the names of a record decide the column
+// its values start in.
+struct TextLine {
+    std::size_t offset = 0;
+    std::string name;
+    std::string value;
+    std::string bytes; // with --raw: the stored bytes in hex
+};
 
-void append_text_lines(std::string &out, const FieldShape &shape, const std::uint8_t *p,
+void append_text_lines(std::vector<TextLine> &out, const FieldShape &shape, const std::uint8_t *p,
                        std::size_t offset, const std::string &name, bool secret,
                        const RenderOptions &options) {
     const bool element_lines = shape.kind == FieldKind::record ||
@@ -237,22 +235,44 @@ void append_text_lines(std::string &out, const FieldShape &shape, const std::uin
         }
         return;
     }
-    append_line_start(out, offset, name);
+    TextLine &line = out.emplace_back();
+    line.offset = offset;
+    line.name = name;
     const bool hide = secret && !options.show_secrets;
     if (hide && shape.kind == FieldKind::text && p[0] == 0)
-        out += "\"\"";
+        line.value = "\"\"";
     else if (hide)
-        out += std::string(masked) + " (masked)";
+        line.value = std::string(masked) + " (masked)";
     else
-        append_text_value(out, shape, p);
-    out += '\n';
+        append_text_value(line.value, shape, p);
     if (options.raw && shape.kind != FieldKind::byte_area) {
+        if (hide)
+            line.bytes = masked;
+        else
+            append_hex(line.bytes, p, shape.width, " ");
+    }
+}
+
+// "  1000  gfiles_path               ..." with every value of the record in one column.
+void append_laid_out(std::string &out, const std::vector<TextLine> &lines) {
+    std::size_t name_column = least_name_column;
+    for (const TextLine &line : lines)
+        name_column = std::max(name_column, line.name.size());
+    for (const TextLine &line : lines) {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, line.offset);
+        const std::size_t digits = static_cast<std::size_t>(result.ptr - buffer);
+        out.append(digits < 6 ? 6 - digits : 0, ' ');
+        out.append(buffer, result.ptr);
+        out += "  ";
+        out += line.name;
+        out.append(name_column - line.name.size() + 2, ' ');
+        out += line.value;
+        out += '\n';
+        if (line.bytes.empty()) continue;
         out.append(6 + 2 + name_column + 2, ' ');
         out += "bytes ";
-        if (hide)
-            out += masked;
-        else
-            append_hex(out, p, shape.width, " ");
+        out += line.bytes;
         out += '\n';
     }
 }
@@ -408,9 +428,11 @@ void append_text_record(std::string &out, const FieldSelection &fields, const st
     out += "record ";
     append_number(out, static_cast<std::int64_t>(number));
     out += '\n';
+    std::vector<TextLine> lines;
     for (const df::LayoutField *field : fields)
-        append_text_lines(out, field->shape, record + field->offset, field->offset, field->name,
+        append_text_lines(lines, field->shape, record + field->offset, field->offset, field->name,
                           field->secret, options);
+    append_laid_out(out, lines);
 }
 
 void append_json_record(std::string &out, std::string_view file_json,

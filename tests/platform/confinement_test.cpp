@@ -2,6 +2,7 @@
 // to the folders mapped as drives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +140,43 @@ TEST_F(LinkOffTheDrive, LinkPutInPlaceAfterTheCheckIsRefusedAtTheChange) {
     EXPECT_EQ(pf::replace_file("USER.$$$", "GFILES\\USER.LST"), 5);
     EXPECT_EQ(TempDrive::read(outside / "USER.LST"), "outside");
     EXPECT_FALSE(fs::exists(outside / "USER.$$$"));
+}
+
+// In a program a refusal at the change itself ends the run with its report: a step that makes
+// directories quietly or a move that reports only "Move failed" must not go on past it.
+TEST_F(LinkOffTheDrive, InAProgramARefusalAtTheChangeEndsTheRun) {
+    struct Case {
+        const char *what, *report;
+        std::function<int()> change;
+    };
+    const Case cases[] = {
+        {"make directory", "cannot make the directory .*OUT.NEWDIR: access denied",
+         [] { return pf::make_directory("OUT\\NEWDIR"); }},
+        {"remove directory", "cannot remove the directory .*OUT.SUB: access denied",
+         [] { return pf::remove_directory("OUT\\SUB"); }},
+        {"check before a move", "cannot replace .*OUT.USER.LST: access denied",
+         [] { return pf::check_create("OUT\\USER.LST"); }},
+    };
+    const auto before = tree_contents(outside);
+    for (const Case &c : cases) {
+        EXPECT_EXIT(
+            {
+                pf::end_run_on_refusal(true);
+                (void)c.change();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(5),
+            std::string(c.report) + " .*the link [^ ]*OUT leads to [^ ]*, outside the folders")
+            << c.what;
+    }
+    EXPECT_EQ(tree_contents(outside), before);
+    // A check before the run, and an open for reading and writing (a move's source), give
+    // the code for their callers to report.
+    pf::end_run_on_refusal(true);
+    EXPECT_EQ(pf::check_on_drives("OUT"), 5);
+    pf::FileHandle file;
+    EXPECT_EQ(pf::open_file("OUT\\USER.LST", pf::OpenMode::read_write, file), 5);
+    pf::end_run_on_refusal(false);
 }
 
 TEST_F(LinkOffTheDrive, LinksThatStayOnADriveWork) {

@@ -2,8 +2,14 @@
 // name, the text form, secrets, selections, damaged files, and --diff after a real conv12to13.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_drive.h"
 #include "tools/tvdump_tables.h"
@@ -97,11 +103,11 @@ TEST_F(NewInstallation, TextShowsFieldsByOffsetAndNameWithRunsFolded) {
     const std::string &out = result.out;
     for (const std::string line : {
              "STUFF.DAT: SystemConfig, 6349-byte records, 1 record",
-             "     0  reserved_area             all zero (920 bytes)\n",
-             "  1000  gfiles_path               \"C:\\BBS\\GFILES\\\"\n",
-             "  1991  access_conditions[6]..[7]  \"s11\"\n",
-             "  2295  archivers[0].enabled      1\n",
-             "  3664  option_set_1              {5, 8}\n",
+             "     0  reserved_area                      all zero (920 bytes)\n",
+             "  1000  gfiles_path                        \"C:\\BBS\\GFILES\\\"\n",
+             "  1991  access_conditions[6]..[7]          \"s11\"\n",
+             "  2295  archivers[0].enabled               1\n",
+             "  3664  option_set_1                       {5, 8}\n",
              "GFILES/USER.LST: UserRecord, 893-byte records, 2 records",
              "record 1\n",
              "   376  option_flags              {11, 13..16, 18, 20..23}\n",
@@ -110,6 +116,21 @@ TEST_F(NewInstallation, TextShowsFieldsByOffsetAndNameWithRunsFolded) {
              "  1379  shell_return_text         \"\\x03\\x05>> Thank you for waiting\"\n",
          })
         EXPECT_TRUE(contains(out, line)) << line << "\nnot in\n" << out.substr(0, 3000);
+
+    // The values of a record start in one column, however long its longest name
+    // ("archivers[5]..[7].extract_command").
+    std::size_t column = 0;
+    std::istringstream lines(out.substr(0, out.find("GFILES/USER.LST")));
+    for (std::string line; std::getline(lines, line);) {
+        const bool field_line = line.size() > 8 && std::isdigit(static_cast<unsigned char>(line[5])) &&
+                                line.compare(6, 2, "  ") == 0;
+        if (!field_line) continue;
+        const std::size_t name_end = line.find(' ', 8);
+        const std::size_t value = line.find_first_not_of(' ', name_end);
+        if (column == 0) column = value;
+        EXPECT_EQ(value, column) << line;
+    }
+    EXPECT_TRUE(contains(out, "  3037  archivers[5]..[7].extract_command  \"\"\n"));
 }
 
 TEST_F(NewInstallation, PasswordsAreMaskedUnlessAsked) {
@@ -310,6 +331,40 @@ TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
     const ProgramResult folder = tvdump({"OLD"});
     EXPECT_EQ(folder.exit_code, 2);
     EXPECT_TRUE(contains(folder.err, "OLD is a directory")) << folder.err;
+}
+
+// The peak memory of a dump of the file, its output thrown away. The sanitizer's quarantine of
+// freed blocks is turned off, so that the figure is the program's own.
+long peak_kilobytes_of_dump(const fs::path &file) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "wb", stdout);
+        ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+        ::execl(TORVA_TVDUMP, TORVA_TVDUMP, "--json", file.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// Both files fill tvdump's read and write blocks; the larger one may not need more memory
+// than the smaller, as it would if the file or its output were held.
+TEST(tvdump, MemoryStaysFlatWhateverTheFileSize) {
+    TempDrive drive;
+    std::string users(893 * 3000, '\0'); // 2.7 MB; its JSON, 12 MB
+    for (std::size_t i = 0; i < users.size(); ++i)
+        users[i] = static_cast<char>(i * 7919 % 251);
+    fs::create_directories(drive.home() / "BIG");
+    fs::create_directories(drive.home() / "SMALLER");
+    TempDrive::write(drive.home() / "BIG" / "USER.LST", users);
+    TempDrive::write(drive.home() / "SMALLER" / "USER.LST", users.substr(0, 893 * 1000));
+    const long smaller = peak_kilobytes_of_dump(drive.home() / "SMALLER" / "USER.LST");
+    const long big = peak_kilobytes_of_dump(drive.home() / "BIG" / "USER.LST");
+    ASSERT_GT(smaller, 0);
+    EXPECT_LT(big - smaller, 1024) << smaller << " KB for 1000 records, " << big << " for 3000";
 }
 
 TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
