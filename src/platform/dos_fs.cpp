@@ -113,18 +113,6 @@ struct CurrentDirectory {
 
 std::optional<CurrentDirectory> find_current_directory(const fs::path &cwd);
 
-// What the current directory depends on: the working directory and the drive mappings.
-std::string drive_mappings() {
-    std::string mappings;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        const std::string variable = std::string("TORVA_DRIVE_") + drive;
-        const char *value = std::getenv(variable.c_str());
-        mappings += value != nullptr ? value : "";
-        mappings += '\0';
-    }
-    return mappings;
-}
-
 // Every name is expanded from the current directory; a run that keeps its listings also keeps
 // the current directory for as long as the working directory and the mappings stay.
 std::optional<CurrentDirectory> current_directory_parts() {
@@ -138,7 +126,7 @@ std::optional<CurrentDirectory> current_directory_parts() {
         std::optional<CurrentDirectory> current;
     };
     static auto *kept = new std::optional<Kept>;
-    std::string mappings = drive_mappings();
+    std::string mappings = places::drive_mappings();
     if (!*kept || (*kept)->cwd != cwd || (*kept)->mappings != mappings)
         *kept = Kept{cwd, std::move(mappings), find_current_directory(cwd)};
     return (*kept)->current;

@@ -1,5 +1,7 @@
 #include "platform/dos_fs_places.h"
 
+#include "platform/dos_fs_listings.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,14 +40,52 @@ bool lies_in(const fs::path &inner, const fs::path &outer) {
     return true;
 }
 
-// The real folder of the mapped drive that holds a real path (drive C: is the host root when no
-// variable maps it, and then holds everything).
-std::optional<fs::path> drive_holding(const fs::path &real) {
+// A mapped drive as a run sees it: the folder its variable names, that folder's real path, and
+// the folder itself held open as a path, below which the kernel proves where a change happens.
+struct Drive {
+    fs::path folder;
+    std::optional<fs::path> real;
+    FileHandle root;
+};
+
+std::vector<Drive> find_drives() {
+    std::vector<Drive> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const auto folder = drive_folder(letter);
         if (!folder) continue;
-        const auto drive = real_path(*folder);
-        if (drive && lies_in(real, *drive)) return drive;
+        Drive drive{*folder, real_path(*folder), {}};
+        if (drive.real)
+            drive.root = FileHandle(::open(drive.real->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        drives.push_back(std::move(drive));
+    }
+    return drives;
+}
+
+// A run that keeps its listings also keeps its drives: the mappings do not change during a
+// run, and a change of them is seen. Otherwise (the tests) they are found anew every time.
+const std::vector<Drive> &drives() {
+    static auto *kept = new std::vector<Drive>;
+    static auto *kept_for = new std::optional<std::string>;
+    if (!listings::enabled()) {
+        kept_for->reset();
+        *kept = find_drives();
+        return *kept;
+    }
+    std::string mappings = places::drive_mappings();
+    if (*kept_for != mappings) {
+        *kept = find_drives();
+        *kept_for = std::move(mappings);
+    }
+    return *kept;
+}
+
+// The real folder of the mapped drive that holds a real path (drive C: is the host root when no
+// variable maps it, and then holds everything). A drive whose folder was not there when the
+// drives were found is looked for again.
+std::optional<fs::path> drive_holding(const fs::path &real) {
+    for (const Drive &drive : drives()) {
+        const auto folder = drive.real ? drive.real : real_path(drive.folder);
+        if (folder && lies_in(real, *folder)) return folder;
     }
     return std::nullopt;
 }
@@ -144,9 +184,71 @@ int open_beneath(int drive, const fs::path &relative) {
     return current.release();
 }
 
+// The common case in one call: a name whose folder lies below a drive's folder with no link on
+// the way. The kernel opens the folder from the drive's folder held open for the run, following
+// no link, so nothing put on the way since can lead it elsewhere; the real place is then the
+// drive's real folder with the same names below it. Anything else (a link on the way, a name in
+// a drive's own folder, a folder not there) takes the walk that finds where links lead.
+bool open_below_drive(const fs::path &host, places::LastLink last, places::Place &out) {
+    const fs::path name = host.filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    const fs::path parent = host.parent_path();
+    for (const Drive &drive : drives()) {
+        if (!drive.root.is_open()) continue;
+        auto part = parent.begin();
+        bool below = true;
+        for (const auto &component : drive.folder) {
+            if (component.empty()) continue;
+            if (part == parent.end() || *part != component) {
+                below = false;
+                break;
+            }
+            ++part;
+        }
+        if (!below) continue;
+        fs::path relative;
+        for (; part != parent.end(); ++part) {
+            if (part->empty()) continue;
+            if (*part == "." || *part == "..") return false;
+            relative /= *part;
+        }
+        // A drive's own folder is used only through the walk, which proves it is still there.
+        if (relative.empty()) continue;
+        FileHandle folder(open_beneath(drive.root.fd(), relative));
+        if (!folder.is_open()) continue;
+        struct stat st;
+        if (last == places::LastLink::followed &&
+            ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode))
+            return false;
+        out = {std::move(folder), name.string(), *drive.real / relative / name};
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace places {
+
+// What the drives depend on: the mappings, and the working directory for a relative one.
+std::string drive_mappings() {
+    std::string mappings;
+    bool relative = false;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string variable = "TORVA_DRIVE_";
+        variable += letter;
+        const char *value = std::getenv(variable.c_str());
+        if (value != nullptr && *value != '\0' && *value != '/') relative = true;
+        mappings += value != nullptr ? value : "";
+        mappings += '\0';
+    }
+    if (relative) {
+        std::error_code ec;
+        mappings += fs::current_path(ec).string();
+    }
+    return mappings;
+}
 
 int refuse(const fs::path &host, const fs::path &real) {
     refusal_note() = describe_refusal(host, real);
@@ -162,6 +264,7 @@ void clear_refusal() {
 }
 
 int open_place(const fs::path &host, LastLink last, Place &out) {
+    if (open_below_drive(host, last, out)) return dos_error::none;
     Location where;
     if (const int code = locate(host, last, where); code != dos_error::none) return code;
     const fs::path real = where.folder / where.name;
@@ -195,6 +298,8 @@ int check_on_drives(std::string_view name) {
     places::clear_refusal();
     const HostName where = resolve(name);
     if (where.host.empty()) return dos_error::none; // no drive: the change fails on its own
+    if (places::Place place; open_below_drive(where.host, places::LastLink::followed, place))
+        return dos_error::none;
     // An existing name may be a drive's own folder, which lies on the drive though its parent
     // need not.
     if (const auto real = real_path(where.host))

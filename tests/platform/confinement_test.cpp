@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
@@ -215,6 +216,41 @@ TEST_F(LinkOffTheDrive, FolderWalkWithoutOpenat2) {
     EXPECT_EQ(pf::create_file("OUT\\SUB\\NEW.DAT", file), 5);
     EXPECT_FALSE(fs::exists(outside / "SUB" / "NEW.DAT"));
     pf::places::use_openat2(true);
+}
+
+// A run keeps its drives' folders open from its first change on; a link planted between two
+// changes of the run, at a folder on the way or at the name itself, is still refused, with
+// openat2 and without.
+TEST_F(LinkOffTheDrive, LinkPlantedDuringARunThatKeepsItsDrives) {
+    struct KeptForTheRun {
+        KeptForTheRun() { pf::listings::enable(); }
+        ~KeptForTheRun() {
+            pf::places::use_openat2(true);
+            pf::listings::disable();
+        }
+    } run;
+    for (const bool openat2 : {true, false}) {
+        pf::places::use_openat2(openat2);
+        fs::create_directories(drive.home() / "GFILES" / "SUB");
+        pf::FileHandle file;
+        ASSERT_EQ(pf::create_file("GFILES\\SUB\\NEW.DAT", file), 0) << openat2;
+        pf::close_file(file);
+        ASSERT_EQ(pf::create_file("GFILES\\STRING.DAT", file), 0) << openat2;
+        pf::close_file(file);
+        fs::remove(drive.home() / "GFILES" / "STRING.DAT");
+        fs::create_symlink(outside / "USER.LST", drive.home() / "GFILES" / "STRING.DAT");
+        EXPECT_EQ(pf::create_file("GFILES\\STRING.DAT", file), 5) << openat2;
+        EXPECT_EQ(pf::open_file("GFILES\\STRING.DAT", pf::OpenMode::read_write, file), 5)
+            << openat2;
+        fs::remove_all(drive.home() / "GFILES" / "SUB");
+        fs::create_symlink(outside / "SUB", drive.home() / "GFILES" / "SUB");
+        EXPECT_EQ(pf::create_file("GFILES\\SUB\\NEW.DAT", file), 5) << openat2;
+        EXPECT_EQ(pf::make_directory("GFILES\\SUB\\NEWDIR"), 5) << openat2;
+        EXPECT_FALSE(file.is_open());
+        EXPECT_EQ(TempDrive::read(outside / "USER.LST"), "outside");
+        EXPECT_TRUE(fs::is_empty(outside / "SUB"));
+        fs::remove_all(drive.home() / "GFILES");
+    }
 }
 
 TEST_F(LinkOffTheDrive, DriveWhoseFolderIsMissingIsNoLink) {
