@@ -247,14 +247,18 @@ TEST(ProbeSignals, ASignalDuringALongRewriteEndsTheRunAtOnceWithNothingChanged) 
     fresh_installation();
     std::mt19937 random(10);
     int interrupted = 0;
+    // The start of a run is part of the whole run's time: a run that finished before its signal
+    // halves the time the next signals may wait.
+    long longest_delay = std::max<long>(whole_run.count() / 2, 1);
     for (int trial = 0; trial < 6; ++trial) {
         const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
-        const auto delay = std::chrono::microseconds(
-            random() % static_cast<unsigned long>(std::max<long>(whole_run.count() / 2, 1)));
+        const auto delay =
+            std::chrono::microseconds(random() % static_cast<unsigned long>(longest_delay));
         const SignalledRun run = run_and_signal(probe, "Y", "Keeping", delay, signal);
         const Tree now = tree_of(drive.root());
         if (run.exit_code == 0) {
             EXPECT_EQ(differences(without_backup_folders(now), after), "") << "trial " << trial;
+            longest_delay = std::max<long>(longest_delay / 2, 1);
             fresh_installation();
             continue;
         }

@@ -1,11 +1,13 @@
 // A small program for the tests of the failure report and of program entry: it starts like the
-// real programs and then runs the record-file operation named by TORVA_PROBE (open, create-full,
-// read-past-end) on the file named by TORVA_PROBE_FILE.
+// real programs and then runs the operation named by TORVA_PROBE (open, write-full, read-past-end,
+// make-directory-quietly: a directory made as a step that passes over a failure makes it) on
+// the name in TORVA_PROBE_FILE.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "datafiles/record_file.h"
+#include "platform/dos_fs.h"
 #include "platform/exit_chain.h"
 #include "platform/program_entry.h"
 
@@ -25,6 +27,8 @@ int main(int argc, char **argv) {
         auto file = RecordFile<RawRecord<10>>::open(name);
         while (true)
             (void)file.read_next();
+    } else if (op == "make-directory-quietly") {
+        (void)torva::platform::make_directory(name);
     } else if (op == "write-full") {
         auto file = RecordFile<RawRecord<10>>::open(name);
         file.write_next(RawRecord<10>{});

@@ -45,6 +45,12 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
              (drive.home() / "OUT" / "USER.LST").string() + "; the link " +
              (drive.home() / "OUT").string() + " leads to " + outside.string() +
              ", outside the folders mapped as drives)"},
+        // A step that passes over a failed operation is ended all the same by a refusal.
+        {"make-directory-quietly", "OUT\\NEWDIR", 5,
+         "cannot make the directory C:\\BBS\\OUT\\NEWDIR: access denied (host path " +
+             (drive.home() / "OUT" / "NEWDIR").string() + "; the link " +
+             (drive.home() / "OUT").string() + " leads to " + outside.string() +
+             ", outside the folders mapped as drives)"},
         {"open", "G\n\x1b[2J\\X.DAT", 3,
          "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\X.DAT: path not found (host path " +
              (drive.home() / "G\\x0A\\x1B[2J").string() + ")"},
@@ -67,6 +73,7 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
             << result.out;
         EXPECT_EQ(result.err, c.description + "\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(outside / "NEWDIR"));
     std::filesystem::remove_all(outside);
 }
 
