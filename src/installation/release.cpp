@@ -1,7 +1,6 @@
 #include "installation/release.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 
 #include "datafiles/node_record.h"
