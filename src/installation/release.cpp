@@ -1,16 +1,17 @@
 #include "installation/release.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 
 #include "datafiles/node_record.h"
+#include "datafiles/protocol_entry.h"
 #include "datafiles/string_table.h"
 #include "datafiles/telegard_status.h"
 #include "datafiles/user_record.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 
 namespace torva::installation {
 namespace df = torva::datafiles;
@@ -154,7 +155,9 @@ void look_at_protocol_list(ReleaseReport &report) {
     const std::string name = report.gfiles_path + "POLIST.DAT";
     const FileFacts facts = file_facts(name);
     Evidence e{pf::full_path(name), "", "", ReleaseSet::all()};
-    const bool legacy = facts.size % 768 == 0, current = facts.size % 166 == 0;
+    constexpr std::uint64_t legacy_size = sizeof(df::LegacyProtocolEntry);
+    constexpr std::uint64_t current_size = sizeof(df::ProtocolEntry);
+    const bool legacy = facts.size % legacy_size == 0, current = facts.size % current_size == 0;
     if (!facts.exists) {
         e.found = "missing: TVSETUP writes none, and every conversion to release 1.2 needs one";
         e.brief = "no POLIST.DAT";
@@ -162,12 +165,12 @@ void look_at_protocol_list(ReleaseReport &report) {
     } else if (facts.size == 0) {
         e.found = "empty: no record tells its size";
     } else if (legacy && !current) {
-        e.found = with_size(facts.size) + ", " + std::to_string(facts.size / 768) +
+        e.found = with_size(facts.size) + ", " + std::to_string(facts.size / legacy_size) +
                   " protocol records of 768 bytes, the layout before release 1.2";
         e.brief = "768-byte protocol records";
         e.fits = before_12;
     } else if (current && !legacy) {
-        e.found = with_size(facts.size) + ", " + std::to_string(facts.size / 166) +
+        e.found = with_size(facts.size) + ", " + std::to_string(facts.size / current_size) +
                   " protocol records of 166 bytes, the layout of release 1.2";
         e.brief = "166-byte protocol records";
         e.fits = from_12;
@@ -322,8 +325,9 @@ void look_for_leftovers(ReleaseReport &report) {
     for (const std::string &mask : masks)
         for (const pf::DirEntry &entry : pf::find_entries(mask))
             if (!entry.is_directory) {
-                const std::string folder = mask.substr(0, mask.rfind('\\') + 1);
-                report.work_files.push_back(pf::full_path(folder + entry.name));
+                std::string name(pf::folder_part(mask));
+                name += entry.name;
+                report.work_files.push_back(pf::full_path(name));
             }
     std::sort(report.work_files.begin(), report.work_files.end());
     report.work_files.erase(std::unique(report.work_files.begin(), report.work_files.end()),

@@ -1,12 +1,13 @@
 #include "installation/release_guard.h"
 
-#include <cctype>
 #include <string>
 
 #include "console/console.h"
+#include "datafiles/telegard_status.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -17,11 +18,11 @@ using R = Release;
 namespace {
 
 constexpr std::uint64_t system_record_size = sizeof(datafiles::SystemConfig);
-constexpr std::uint64_t telegard_status_size = 5666;
+constexpr std::uint64_t telegard_status_size = sizeof(datafiles::TelegardStatus);
 
 std::string sentence(std::string text) {
     if (!text.empty())
-        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        text[0] = platform::ascii_upper(text[0]);
     return text + ".";
 }
 

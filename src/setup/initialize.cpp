@@ -104,6 +104,8 @@ void plan_moves(installation::RunPlan &plan, std::string_view mask, const std::s
 } // namespace
 
 void begin_setup_run(const PathTable &table, bool whole) {
+    // Before the backup: a kept copy of a file behind such a link could never be put back.
+    if (whole) check_paths_on_drives(table);
     installation::RunPlan plan;
     plan.program = "TVSETUP";
     plan.folder_base = "TVSETUP";

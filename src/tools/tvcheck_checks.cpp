@@ -8,6 +8,7 @@
 
 #include "datafiles/layout_registry.h"
 #include "datafiles/system_config.h"
+#include "datafiles/telegard_status.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
 #include "platform/cp437.h"
@@ -98,7 +99,8 @@ public:
         if (r.system_file.empty()) return;
         const std::string path = pf::full_path(r.system_file);
         const in::FileFacts facts = in::file_facts(r.system_file);
-        const std::size_t size = r.release == R::telegard_25 ? 5666 : sizeof(df::SystemConfig);
+        const std::size_t size = r.release == R::telegard_25 ? sizeof(df::TelegardStatus)
+                                                       : sizeof(df::SystemConfig);
         if (facts.error != 0)
             add(Level::fail, path, "cannot be read: " + pf::describe_dos_error(facts.error));
         else if (facts.size != size)

@@ -191,6 +191,27 @@ TEST_P(SetupLink, StayingOnTheDriveWorks) {
     EXPECT_EQ(fs::file_size(drive.home() / "GFILES" / "USER.LST"), 2u * 893u);
 }
 
+// A SysOp's file outside at the end of the link: an initialization over the installation is
+// refused before it keeps anything, so no backup is left for the next run to put back.
+TEST(SetupLinkToAnOutsideFile, IsRefusedBeforeTheBackup) {
+    for (const char *name : {"GFILES/USER.LST", "GFILES/EVENTS.DAT"}) {
+        TempDrive drive;
+        fs::create_directory(drive.home() / "GFILES");
+        Outside outside;
+        const fs::path target = outside.folder() / fs::path(name).filename();
+        TempDrive::write(target, "a file of another installation");
+        plant_link(drive.home(), name, target, false);
+        const auto outside_before = tree_contents(outside.folder());
+        const auto drive_before = tree_contents(drive.home());
+
+        const ProgramResult result = run_tvsetup(drive);
+        EXPECT_EQ(result.exit_code, 5) << name << "\n" << result.out << result.err;
+        EXPECT_EQ(tree_contents(outside.folder()), outside_before) << name;
+        EXPECT_EQ(tree_contents(drive.home()), drive_before) << name;
+        EXPECT_FALSE(fs::exists(drive.home() / "BACKUP")) << name;
+    }
+}
+
 std::string setup_case_name(const ::testing::TestParamInfo<SetupLinkCase> &info) {
     std::string name = info.param.name;
     for (char &ch : name)
