@@ -255,8 +255,11 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
     journal.program = plan.program;
     journal.started = time_text();
     journal.made_parent = work.parent_made;
+    std::vector<std::string> seen; // a step may name one directory in two ways
     for (const std::string &name : plan.directories) {
         const std::string full = pf::full_path(pf::strip_trailing_backslashes(name));
+        if (std::find(seen.begin(), seen.end(), full) != seen.end()) continue;
+        seen.push_back(full);
         unsigned mode = 0;
         if (directory_exists(full) && pf::entry_mode(full, mode) == 0)
             journal.directories.push_back({mode, full});

@@ -3,6 +3,8 @@
 // something first takes the real folder of the name it changes, checks that it lies on a
 // drive and holds it open, so that a link put in its way after the check cannot take the
 // change elsewhere; the name itself is then used in that folder without following a link.
+// A run holds its drives' folders open; a folder below one with no link on the way is opened
+// from it by the kernel, following no link, which proves the same in one call.
 #pragma once
 
 #include <filesystem>
