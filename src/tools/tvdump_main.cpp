@@ -18,13 +18,15 @@ constexpr std::string_view help_text = R"(Usage: tvdump [OPTION...] FILE...
        tvdump --diff OLD NEW [OPTION...]
        tvdump --layouts
 
-Shows the records of BBS data files field by field, and changes nothing. FILE is a
-host path or a DOS name through the drive mapping (C:\BBS\GFILES\USER.LST), found
-without regard to case. The layout comes from the file's name and, where one name has
-had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT, MODEM.DAT), from its size.
+Shows the records of BBS data files field by field, and changes nothing. FILE
+is a host path or a DOS name through the drive mapping (C:\BBS\GFILES\USER.LST),
+found without regard to case. The layout comes from the file's name and, where
+one name has had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT,
+MODEM.DAT), from its size.
 
   --type NAME        use layout NAME (see --layouts) whatever the file's name
-  --layouts          list every layout with its fields: offset, width, encoding, name
+  --layouts          list every layout with its fields: offset, width,
+                     encoding, name
   --json             one JSON object per record (JSON Lines), for scripts
   --record N         only record N (records count from 0)
   --records A-B      only records A to B
@@ -37,16 +39,16 @@ had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT, MODEM.DAT), from its si
   -h, --help         this text
   --version          the program's version
 
-Damaged data is shown with a mark: a text whose length byte is above its capacity
-(cut to the capacity), a trailing partial record (with its bytes), a file of the
-wrong size.
+Damaged data is shown with a mark: a text whose length byte is above its
+capacity (cut to the capacity), a trailing partial record (with its bytes), a
+file of the wrong size.
 
 Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive;
 without it, drive C: is the root folder /.
 
 Exit codes: 0 shown, or (--diff) the files are equal; 1 (--diff) they differ;
-2 a file could not be read, fits no layout or lacks a named field; 64 the command
-line was not understood.
+2 a file could not be read, fits no layout or lacks a named field; 64 the
+command line was not understood.
 )";
 
 [[noreturn]] void finish(Output &out, int code) {
