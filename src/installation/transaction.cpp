@@ -1,6 +1,5 @@
 #include "installation/transaction.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -139,7 +138,7 @@ bool read_yes_or_no() {
             console::read_key();
             continue;
         }
-        const char key = static_cast<char>(std::toupper(raw));
+        const char key = pf::ascii_upper(static_cast<char>(raw));
         if (key == 'Y' || key == 'N') {
             console::write_line(std::string(1, key));
             return key == 'Y';
