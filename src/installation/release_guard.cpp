@@ -30,7 +30,7 @@ std::string sentence(std::string text) {
 void say_what_it_is(const ReleaseReport &report, const ConversionSource &source) {
     const bool told = report.release != Release::unknown || !report.candidates.empty();
     const std::string what = told ? "This installation looks like " + describe(report)
-                                  : "The files do not tell which release this installation is " +
+                                  : "The files do not tell which release this installation is" +
                                         describe(report).substr(std::string("unknown").size());
     console::write_line(pf::escape_controls(what + "; " + std::string(source.program) +
                                             " converts " + std::string(release_name(source.from)) +
