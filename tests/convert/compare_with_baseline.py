@@ -210,6 +210,14 @@ def names_cut(old, new):
     return bytes(expected) == new
 
 
+def is_journal_addition(path):
+    """What a run adds beside its backup on purpose: the run journal in a conversion's backup
+    folder, and TVSETUP's own backup folder of an existing installation."""
+    parts = path.split(os.sep)
+    return (len(parts) >= 2 and parts[-1] == "JOURNAL.TXT" and "BACKUP" in parts) or (
+        "BACKUP" in parts and any(p.startswith("TVSETUP.") for p in parts))
+
+
 def compare(case, base, new):
     faults = []
     for what, a, b in zip(("exit code", "stdout", "stderr"), base[:3], new[:3]):
@@ -220,6 +228,8 @@ def compare(case, base, new):
     for path in sorted(set(base[3]) | set(new[3])):
         a, b = base[3].get(path), new[3].get(path)
         if a == b:
+            continue
+        if a is None and is_journal_addition(path):
             continue
         if (case.program == "conv12to13" and path.lower().endswith("user.lst")
                 and "BACKUP" not in path and a is not None and b is not None and names_cut(a, b)):
