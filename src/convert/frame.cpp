@@ -234,7 +234,11 @@ void start_conversion_program(int argc, char **argv, std::string_view name,
                                 "create and keep, and changes nothing. Exit code: 0 when the run "
                                 "would start, else the code it would end with.";
     const std::vector<std::string> options = pf::start_program(
-        argc, argv, {name, version, summary, {{"--undo", undo}, {"--dry-run", dry_run}}});
+        argc, argv,
+        {name,
+         version,
+         summary,
+         {{"--undo", undo}, {"--dry-run", dry_run}, console::transcript_option}});
     const auto asked = [&](std::string_view option) {
         return std::find(options.begin(), options.end(), option) != options.end();
     };

@@ -8,6 +8,10 @@
 
 namespace torva::platform {
 
+// The exit code of a command line that cannot be used, apart from every DOS error code a
+// failure report gives.
+inline constexpr int usage_error_code = 64;
+
 struct ProgramOption {
     std::string_view name; // "--json"
     std::string_view help; // what it does, for --help

@@ -1,4 +1,6 @@
 // TVSETUP: sets up a Torva BBS installation in the current directory.
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/serial_port.h"
 #include "installation/transaction.h"
@@ -8,7 +10,7 @@
 
 int main(int argc, char **argv) {
     namespace in = torva::installation;
-    const bool undo = !torva::platform::start_program(
+    const auto options = torva::platform::start_program(
         argc, argv,
         {"TVSETUP", torva::setup::setup_version,
          "Sets up a Torva BBS installation in the current directory, the BBS home: creates its\n"
@@ -16,8 +18,9 @@ int main(int argc, char **argv) {
          "colour and menu files into place, or recreates STUFF.DAT alone.",
          {{"--undo", "puts the installation back as it was before the newest run of TVSETUP "
                      "that replaced files of an existing installation (after a question naming "
-                     "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."}}})
-                          .empty();
+                     "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."},
+          torva::console::transcript_option}});
+    const bool undo = std::find(options.begin(), options.end(), "--undo") != options.end();
     if (undo) {
         torva::console::start_line_console();
         in::offer_rollback(in::read_yes_or_no);

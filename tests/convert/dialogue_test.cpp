@@ -83,11 +83,15 @@ TEST_P(ConfirmConversion, HelpFitsTheConsole) {
     const ProgramResult result = run_program(GetParam().path, {"--help"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(
-        result.out.rfind(std::string("Usage: ") + GetParam().name + " [--undo] [--dry-run]\n", 0),
+        result.out.rfind(std::string("Usage: ") + GetParam().name +
+                             " [--undo] [--dry-run] [--transcript FILE]\n",
+                         0),
         0u)
         << result.out;
     EXPECT_NE(result.out.find("--undo: puts the installation back"), std::string::npos);
     EXPECT_NE(result.out.find("--dry-run: makes the checks"), std::string::npos);
+    EXPECT_NE(result.out.find("--transcript FILE: writes a plain-text transcript"),
+              std::string::npos);
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1)
