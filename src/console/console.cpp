@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::console {
 namespace {
@@ -162,9 +163,32 @@ void write_report_line(std::string_view description, std::string_view line) {
     flush();
 }
 
+// The terminal shows text in the charset its locale or TORVA_CHARSET names. One that the
+// variable names and the host cannot convert to ends the program before anything is done, so
+// that a misspelt name is seen; a locale's that the host does not know (no locale of the C
+// library's) gets ASCII, which every terminal shows.
+void use_charset_of_terminal() {
+    const std::string name = pf::requested_charset_name();
+    if (const auto charset = pf::charset_named(name)) {
+        pf::use_terminal_charset(*charset);
+        return;
+    }
+    if (pf::charset_named_by_variable()) {
+        std::fprintf(stderr,
+                     "%s: TORVA_CHARSET=%s names no character set that this system can show "
+                     "text in; set it to one that \"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) "
+                     "or unset it to follow the locale.\n",
+                     pf::program_name(), name.c_str());
+        std::fflush(stderr);
+        pf::end_program(1);
+    }
+    pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
+}
+
 void start_program_console(Output on_terminal_output, Output other_output) {
     Console &c = con();
     if (c.started) return;
+    if (pf::stdout_is_terminal()) use_charset_of_terminal();
     const bool keys_from_terminal = pf::stdin_is_terminal();
     start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
                                            : std::move(other_output),
