@@ -260,18 +260,21 @@ std::string edit_line(std::size_t max_length) {
     return text;
 }
 
-// Line input from a pipe or file: the bytes up to CR or LF, as they are. A last line without
-// its line end counts; an input that has ended before it does not.
+// Line input from a pipe or file: the bytes up to Enter, Backspace and Delete taking the last
+// one back as at the terminal. A last line without its line end counts; an input that has ended
+// before it does not.
 std::string raw_line(std::size_t max_length) {
+    constexpr std::uint8_t delete_key = 127;
     std::string text;
     bool any = false;
     while (true) {
         const auto k = next_key(true, "a line", any);
         if (!k) break;
         any = true;
-        if (*k == 13 || *k == 10) {
-            con().source.raw_line_ended(*k == 13);
-            break;
+        if (*k == pf::key_enter) break;
+        if (*k == pf::key_backspace || *k == delete_key) {
+            if (!text.empty()) text.pop_back();
+            continue;
         }
         if (text.size() < max_length) text += static_cast<char>(*k);
     }
@@ -452,7 +455,7 @@ std::uint8_t read_key() {
 std::string read_line(std::size_t max_length) {
     check_signals();
     flush_for_input();
-    std::string text = con().source.raw_line_ended ? raw_line(max_length) : edit_line(max_length);
+    std::string text = con().source.raw_lines ? raw_line(max_length) : edit_line(max_length);
     write_line();
     return text;
 }
