@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/dos_fs.h"
@@ -77,6 +79,16 @@ std::string help_section(std::string_view title, const std::vector<HelpItem> &it
     return text + "\n";
 }
 
+// Each option as the usage line and the help show it: "--transcript FILE".
+std::vector<std::string> shown_options(const ProgramInfo &info) {
+    std::vector<std::string> names;
+    for (const ProgramOption &option : info.options) {
+        names.emplace_back(option.name);
+        if (!option.argument.empty()) names.back() += " " + std::string(option.argument);
+    }
+    return names;
+}
+
 } // namespace
 
 std::string help_text(const ProgramInfo &info) {
@@ -86,8 +98,8 @@ std::string help_text(const ProgramInfo &info) {
     } else {
         text = "Usage: ";
         text += info.name;
-        for (const ProgramOption &option : info.options)
-            text += " [" + std::string(option.name) + "]";
+        for (const std::string &option : shown_options(info))
+            text += " [" + option + "]";
         text += "\n";
     }
     text += '\n';
@@ -99,7 +111,10 @@ std::string help_text(const ProgramInfo &info) {
                             : "Run it in the BBS home directory.",
                         help_width) +
                 "\n";
-    std::vector<HelpItem> options = info.options;
+    const std::vector<std::string> names = shown_options(info);
+    std::vector<HelpItem> options;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        options.push_back({names[i], info.options[i].help});
     options.push_back({"-h, --help", "this text"});
     options.push_back({"--version", "the version of these tools and what the program writes"});
     text += help_section("Options:", options);
@@ -127,6 +142,16 @@ namespace {
     std::exit(0);
 }
 
+std::map<std::string, std::string, std::less<>> &option_arguments() {
+    static std::map<std::string, std::string, std::less<>> arguments;
+    return arguments;
+}
+
+[[noreturn]] void refuse_option(const std::string &name, const std::string &why) {
+    std::fprintf(stderr, "%s: %s (see %s --help).\n", name.c_str(), why.c_str(), name.c_str());
+    std::exit(usage_error_code);
+}
+
 } // namespace
 
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info) {
@@ -134,8 +159,16 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     std::vector<std::string> given;
     const auto own_option = [&](const std::string &argument) {
         for (const ProgramOption &option : info.options)
-            if (argument == option.name) return true;
+            if (option.argument.empty() && argument == option.name) return true;
         return false;
+    };
+    // "--transcript" alone or "--transcript=FILE".
+    const auto option_with_argument = [&](std::string_view argument) -> const ProgramOption * {
+        for (const ProgramOption &option : info.options)
+            if (!option.argument.empty() && argument.starts_with(option.name) &&
+                (argument.size() == option.name.size() || argument[option.name.size()] == '='))
+                return &option;
+        return nullptr;
     };
     if (argc > 1) {
         const std::string argument = argv[1];
@@ -150,6 +183,23 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     }
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (const ProgramOption *option = option_with_argument(argument)) {
+            const std::string option_name(option->name);
+            std::string value;
+            if (argument.size() > option_name.size()) {
+                value = argument.substr(option_name.size() + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                refuse_option(name, option_name + " needs " + std::string(option->argument));
+            }
+            if (value.empty())
+                refuse_option(name, option_name + " needs " + std::string(option->argument));
+            if (!option_arguments().emplace(option_name, value).second)
+                refuse_option(name, option_name + " is given twice");
+            given.push_back(option_name);
+            continue;
+        }
         if (own_option(argument) &&
             std::find(given.begin(), given.end(), argument) == given.end()) {
             given.push_back(argument);
@@ -180,6 +230,11 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     listings::enable();
     end_run_on_refusal(true);
     return given;
+}
+
+const std::string *option_argument(std::string_view name) {
+    const auto found = option_arguments().find(name);
+    return found == option_arguments().end() ? nullptr : &found->second;
 }
 
 const char *program_name() {

@@ -8,13 +8,20 @@
 
 namespace torva::platform {
 
-// One line of a --help section: an option, a file, an environment variable or an exit code,
-// and what it is or does.
+// One line of a --help section: a file, an environment variable or an exit code, and what it
+// is or means.
 struct HelpItem {
-    std::string_view name; // "--json", "GFILES\USER.LST", "TORVA_CHARSET", "64"
+    std::string_view name; // "GFILES\USER.LST", "TORVA_CHARSET", "64"
     std::string_view help;
 };
-using ProgramOption = HelpItem;
+
+struct ProgramOption {
+    std::string_view name; // "--json"
+    std::string_view help; // what it does, for --help
+    // For an option that takes an argument ("--transcript FILE" or "--transcript=FILE"): the
+    // argument's name in the usage line ("FILE"). Empty for an option that stands alone.
+    std::string_view argument = {};
+};
 
 struct ProgramInfo {
     std::string_view name;    // "tgconv"
@@ -61,9 +68,13 @@ std::string help_text(const ProgramInfo &info);
 std::string version_line(const ProgramInfo &info);
 
 // Answers --help and --version (exit 0; 1 when the text cannot be written), refuses any other
-// argument (exit 64) and a working directory that lies on no DOS drive (exit 1); returns the
-// program's own options that were given, each once, when the program may run.
+// argument, an option given twice with an argument and one whose argument is missing (exit
+// 64), and a working directory that lies on no DOS drive (exit 1); returns the program's own
+// options that were given, each once, when the program may run.
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
+
+// The argument given with an option of the program; nullptr when the option was not given.
+const std::string *option_argument(std::string_view name);
 
 // The name the program was started under, without its folder, for messages to the operator.
 const char *program_name();

@@ -25,17 +25,19 @@ const pf::ProgramInfo &program_info() {
         "had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT, MODEM.DAT), from its size. "
         "Damaged data is shown with a mark: a text whose length byte is above its capacity (cut "
         "to the capacity), a trailing partial record (with its bytes), a file of the wrong size.",
-        {{"--type NAME", "use layout NAME (see --layouts) whatever the file's name"},
+        {{"--type", "use layout NAME (see --layouts) whatever the file's name", "NAME"},
          {"--layouts", "list every layout with its fields: offset, width, encoding, name"},
          {"--json", "one JSON object per record (JSON Lines), for scripts"},
-         {"--record N", "only record N (records count from 0)"},
-         {"--records A-B", "only records A to B"},
-         {"--field NAME,...", "only these fields (the option may be given more than once)"},
+         {"--record", "only record N (records count from 0)", "N"},
+         {"--records", "only records A to B", "A-B"},
+         {"--field", "only these fields (the option may be given more than once)", "NAME,..."},
          {"--raw", "each field's stored bytes in hex as well"},
          {"--show-secrets", "passwords as stored; without it they are masked"},
-         {"--diff OLD NEW", "compare two versions field by field, record by record: two files, "
-                            "a file and the folder holding its namesake, or the matching files "
-                            "of two folders (BACKUP\\CONV1213.001 GFILES)"}},
+         {"--diff",
+          "compare two versions field by field, record by record: two files, "
+          "a file and the folder holding its namesake, or the matching files "
+          "of two folders (BACKUP\\CONV1213.001 GFILES)",
+          "OLD NEW"}},
         {{"FILE...", "the data files named (read only)"}},
         {},
         {{"0", "shown, or (--diff) the files are equal"},
