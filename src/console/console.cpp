@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_charset.h"
 #include "platform/transcript_file.h"
 
 namespace torva::console {
@@ -178,6 +179,28 @@ void write_report_line(std::string_view description, std::string_view line) {
     flush();
 }
 
+// The terminal shows text in the charset its locale or TORVA_CHARSET names. One that the
+// variable names and the host cannot convert to ends the program before anything is done, so
+// that a misspelt name is seen; a locale's that the host does not know (no locale of the C
+// library's) gets ASCII, which every terminal shows.
+void use_charset_of_terminal() {
+    const std::string name = pf::requested_charset_name();
+    if (const auto charset = pf::charset_named(name)) {
+        pf::use_terminal_charset(*charset);
+        return;
+    }
+    if (pf::charset_named_by_variable()) {
+        std::fprintf(stderr,
+                     "%s: TORVA_CHARSET=%s names no character set that this system can show "
+                     "text in; set it to one that \"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) "
+                     "or unset it to follow the locale.\n",
+                     pf::program_name(), name.c_str());
+        std::fflush(stderr);
+        pf::end_program(1);
+    }
+    pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
+}
+
 // A transcript that records the run besides the screen: it has no reader waiting for a
 // question, and its line takes back what Backspace erases at the end of what was typed.
 Log log_to(Output output, const pf::TranscriptTarget &target) {
@@ -192,6 +215,7 @@ void start_program_console(Output on_terminal_output, const Output &transcript) 
     if (c.started) return;
     const bool keys_from_terminal = pf::stdin_is_terminal();
     const bool on_terminal = pf::open_console_terminal();
+    if (on_terminal) use_charset_of_terminal();
     std::vector<Log> logs;
     if (on_terminal && !pf::stdout_is_terminal())
         logs.push_back(log_to(transcript, pf::standard_output_target()));

@@ -2,6 +2,8 @@
 // before any file is touched.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "convert/installation.h"
 #include "convert/telegard.h"
 
@@ -49,7 +51,7 @@ TEST_P(ConfirmConversion, NoAfterOtherKeysEndsBeforeAnyFile) {
     TempDrive drive;
     const ProgramResult result = run_program(GetParam().path, {}, "qxN");
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, GetParam().texts + warning + "N\n");
+    EXPECT_EQ(result.out, GetParam().texts + warning + "N\nNothing has been changed.\n");
     EXPECT_TRUE(snapshot(drive.home()).empty());
 }
 
@@ -58,7 +60,7 @@ TEST_P(ConfirmConversion, ExtendedKeyIsNoAnswer) {
     TempDrive drive;
     const ProgramResult result = run_program(GetParam().path, {}, std::string("\0Y", 2) + "n");
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, GetParam().texts + warning + "N\n");
+    EXPECT_EQ(result.out, GetParam().texts + warning + "N\nNothing has been changed.\n");
 }
 
 TEST_P(ConfirmConversion, LowerCaseYesStartsTheSteps) {
@@ -88,10 +90,11 @@ TEST_P(ConfirmConversion, HelpFitsTheConsole) {
                          0),
         0u)
         << result.out;
-    EXPECT_NE(result.out.find("--undo: puts the installation back"), std::string::npos);
-    EXPECT_NE(result.out.find("--dry-run: makes the checks"), std::string::npos);
-    EXPECT_NE(result.out.find("--transcript FILE: writes a plain-text transcript"),
-              std::string::npos);
+    for (const char *option : {"--undo +puts the installation back", "--dry-run +makes the checks",
+                               "--transcript FILE +writes a plain-text transcript"})
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(std::string("\n  ") + option)))
+            << option << "\n"
+            << result.out;
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1)
