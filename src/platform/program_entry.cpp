@@ -8,6 +8,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_fs_listings.h"
+#include "platform/drive_map.h"
 
 namespace torva::platform {
 
@@ -47,13 +48,11 @@ void print_help(const std::string &name, const ProgramInfo &info) {
     for (const ProgramOption &option : info.options)
         usage += " [" + std::string(option.name) + "]";
     std::string text = usage + "\n\n" + wrapped(info.summary, 79) + "\n";
-    text += wrapped(std::string(info.options.empty()
-                                    ? "Run it in the BBS home directory; it takes no arguments. "
-                                    : "Run it in the BBS home directory. ") +
-                        "Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that "
-                        "drive; without it, drive C: is the root folder /.",
+    text += wrapped(info.options.empty()
+                        ? "Run it in the BBS home directory; it takes no arguments."
+                        : "Run it in the BBS home directory.",
                     79);
-    text += "\n";
+    text += drives_help() + "\n";
     for (const ProgramOption &option : info.options)
         text += wrapped(std::string(option.name) + ": " + std::string(option.help), 79) + "\n";
     text += wrapped(info.exit_codes.empty()
@@ -76,6 +75,19 @@ void print_help(const std::string &name, const ProgramInfo &info) {
 }
 
 } // namespace
+
+std::string drives_help() {
+    std::string now;
+    for (const std::string &line : drive_report())
+        now += (now.empty() ? "" : "; ") + line;
+    return wrapped("Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that "
+                   "drive; a drive without one is taken from the mount lines of the DOS "
+                   "emulator's configuration (TORVA_DOSBOX_CONF=<file>, else the user's own "
+                   "DOSBox, DOSBox Staging or DOSBox-X file; TORVA_DOSBOX_CONF= reads none); "
+                   "without either, drive C: is the root folder /.",
+                   79) +
+           wrapped("This run: " + now + ".", 79);
+}
 
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info) {
     const std::string name(info.name);

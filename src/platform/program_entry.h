@@ -26,6 +26,10 @@ struct ProgramInfo {
 // program's own options that were given, each once, when the program may run.
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
 
+// The drive paragraph of --help, in lines of at most 79 characters: how drives are mapped,
+// then the drives of this run and where each came from.
+std::string drives_help();
+
 // The name the program was started under, without its folder, for messages to the operator.
 const char *program_name();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_entry.h"
 #include "tools/tvdump.h"
 
 namespace {
@@ -42,9 +43,6 @@ MODEM.DAT), from its size.
 Damaged data is shown with a mark: a text whose length byte is above its
 capacity (cut to the capacity), a trailing partial record (with its bytes), a
 file of the wrong size.
-
-Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive;
-without it, drive C: is the root folder /.
 
 Exit codes: 0 shown, or (--diff) the files are equal; 1 (--diff) they differ;
 2 a file could not be read, fits no layout or lacks a named field; 64 the
@@ -93,7 +91,11 @@ int main(int argc, char **argv) {
         };
         if (arg == "--help" || arg == "-h") {
             Output out(stdout);
-            out.buffer() += help_text;
+            // The drive paragraph, with this run's drives, before the exit codes.
+            const std::size_t codes = help_text.find("Exit codes:");
+            out.buffer() += std::string(help_text.substr(0, codes)) +
+                            torva::platform::drives_help() + "\n" +
+                            std::string(help_text.substr(codes));
             finish(out, tvdump_exit::ok);
         } else if (arg == "--version") {
             Output out(stdout);
