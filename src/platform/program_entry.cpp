@@ -10,6 +10,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_fs_listings.h"
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
 
 namespace torva::platform {
@@ -136,7 +137,8 @@ std::string help_text(const ProgramInfo &info) {
 
 std::string drives_of_this_run() {
     std::vector<std::string> lines = drive_report();
-    const std::string configuration = lines.back();
+    std::string configuration = lines.back();
+    configuration[0] = ascii_upper(configuration[0]);
     lines.pop_back();
     std::vector<HelpItem> drives;
     for (const std::string &line : lines)
