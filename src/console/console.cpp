@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::console {
 namespace {
@@ -202,9 +203,32 @@ void write_report_line(std::string_view description, std::string_view line) {
     flush();
 }
 
+// The terminal shows text in the charset its locale or TORVA_CHARSET names. One that the
+// variable names and the host cannot convert to ends the program before anything is done, so
+// that a misspelt name is seen; a locale's that the host does not know (no locale of the C
+// library's) gets ASCII, which every terminal shows.
+void use_charset_of_terminal() {
+    const std::string name = pf::requested_charset_name();
+    if (const auto charset = pf::charset_named(name)) {
+        pf::use_terminal_charset(*charset);
+        return;
+    }
+    if (pf::charset_named_by_variable()) {
+        std::fprintf(stderr,
+                     "%s: TORVA_CHARSET=%s names no character set that this system can show "
+                     "text in; set it to one that \"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) "
+                     "or unset it to follow the locale.\n",
+                     pf::program_name(), name.c_str());
+        std::fflush(stderr);
+        pf::end_program(1);
+    }
+    pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
+}
+
 void start_program_console(Output on_terminal_output, Output other_output) {
     Console &c = con();
     if (c.started) return;
+    if (pf::stdout_is_terminal()) use_charset_of_terminal();
     const bool keys_from_terminal = pf::stdin_is_terminal();
     start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
                                            : std::move(other_output),
@@ -279,18 +303,21 @@ std::string edit_line(std::size_t max_length) {
     return text;
 }
 
-// Line input from a pipe or file: the bytes up to CR or LF, as they are. A last line without
-// its line end counts; an input that has ended before it does not.
+// Line input from a pipe or file: the bytes up to Enter, Backspace and Delete taking the last
+// one back as at the terminal. A last line without its line end counts; an input that has ended
+// before it does not.
 std::string raw_line(std::size_t max_length) {
+    constexpr std::uint8_t delete_key = 127;
     std::string text;
     bool any = false;
     while (true) {
         const auto k = next_key(true, "a line", any);
         if (!k) break;
         any = true;
-        if (*k == 13 || *k == 10) {
-            con().source.raw_line_ended(*k == 13);
-            break;
+        if (*k == pf::key_enter) break;
+        if (*k == pf::key_backspace || *k == delete_key) {
+            if (!text.empty()) text.pop_back();
+            continue;
         }
         if (text.size() < max_length) text += static_cast<char>(*k);
     }
@@ -496,7 +523,7 @@ std::uint8_t read_key() {
 std::string read_line(std::size_t max_length) {
     begin_operation();
     flush_for_input();
-    std::string text = con().source.raw_line_ended ? raw_line(max_length) : edit_line(max_length);
+    std::string text = con().source.raw_lines ? raw_line(max_length) : edit_line(max_length);
     write_line();
     return text;
 }

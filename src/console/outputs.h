@@ -46,7 +46,7 @@ struct LineCursor {
     int row = 1;
 };
 
-// The line console on a terminal: text goes out as it is written, in UTF-8.
+// The line console on a terminal: text goes out as it is written, in the terminal's charset.
 struct TerminalLine {
     std::string line; // what the cursor's row shows
     LineCursor cursor;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal.h"
 
 namespace torva::console {
@@ -33,7 +33,7 @@ void put_on_line(TerminalLine &terminal, std::uint8_t c, std::string &out) {
         terminal.line.clear();
         return;
     default: {
-        pf::append_utf8(out, pf::cp437_glyph(c));
+        out += pf::terminal_charset().glyphs[c];
         const auto at = static_cast<std::size_t>(cursor.column - 1);
         if (terminal.line.size() <= at) terminal.line.resize(at + 1, ' ');
         terminal.line[at] = static_cast<char>(c);
@@ -51,7 +51,7 @@ void show_line_again(const TerminalLine &terminal, std::string &out) {
     while (!shown.empty() && shown.back() == ' ')
         shown.remove_suffix(1);
     out += "\r\n";
-    out += pf::cp437_to_utf8(shown);
+    pf::append_for_terminal(shown, out);
     out += '\r';
     pf::cursor_forward(terminal.cursor.column - 1, out);
 }
@@ -68,7 +68,7 @@ void show_progress(TerminalLine &terminal, const Screen &, std::string_view text
     const auto size = pf::terminal_size();
     const int width = std::min(platform::pc_screen_columns, size ? size->columns : 80) - 1;
     out += '\r';
-    out += pf::cp437_to_utf8(text.substr(0, static_cast<std::size_t>(std::max(0, width))));
+    pf::append_for_terminal(text.substr(0, static_cast<std::size_t>(std::max(0, width))), out);
     out += "\x1b[K";
 }
 

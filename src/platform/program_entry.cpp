@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/dos_fs.h"
@@ -45,7 +47,8 @@ std::string wrapped(std::string_view original, std::size_t width) {
 void print_help(const std::string &name, const ProgramInfo &info) {
     std::string usage = "Usage: " + name;
     for (const ProgramOption &option : info.options)
-        usage += " [" + std::string(option.name) + "]";
+        usage += " [" + std::string(option.name) +
+                 (option.argument.empty() ? "" : " " + std::string(option.argument)) + "]";
     std::string text = usage + "\n\n" + wrapped(info.summary, 79) + "\n";
     text += wrapped(std::string(info.options.empty()
                                     ? "Run it in the BBS home directory; it takes no arguments. "
@@ -55,7 +58,11 @@ void print_help(const std::string &name, const ProgramInfo &info) {
                     79);
     text += "\n";
     for (const ProgramOption &option : info.options)
-        text += wrapped(std::string(option.name) + ": " + std::string(option.help), 79) + "\n";
+        text += wrapped(std::string(option.name) +
+                            (option.argument.empty() ? "" : " " + std::string(option.argument)) +
+                            ": " + std::string(option.help),
+                        79) +
+                "\n";
     text += wrapped(info.exit_codes.empty()
                         ? std::string_view("Exit codes: 0 when it ends normally; 2, 3, 5, 100 or "
                                            "101 when a file operation failed (the \"Runtime "
@@ -75,6 +82,16 @@ void print_help(const std::string &name, const ProgramInfo &info) {
     std::exit(0);
 }
 
+std::map<std::string, std::string, std::less<>> &option_arguments() {
+    static std::map<std::string, std::string, std::less<>> arguments;
+    return arguments;
+}
+
+[[noreturn]] void refuse_option(const std::string &name, const std::string &why) {
+    std::fprintf(stderr, "%s: %s (see %s --help).\n", name.c_str(), why.c_str(), name.c_str());
+    std::exit(usage_error_code);
+}
+
 } // namespace
 
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info) {
@@ -82,8 +99,16 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     std::vector<std::string> given;
     const auto own_option = [&](const std::string &argument) {
         for (const ProgramOption &option : info.options)
-            if (argument == option.name) return true;
+            if (option.argument.empty() && argument == option.name) return true;
         return false;
+    };
+    // "--transcript" alone or "--transcript=FILE".
+    const auto option_with_argument = [&](std::string_view argument) -> const ProgramOption * {
+        for (const ProgramOption &option : info.options)
+            if (!option.argument.empty() && argument.starts_with(option.name) &&
+                (argument.size() == option.name.size() || argument[option.name.size()] == '='))
+                return &option;
+        return nullptr;
     };
     if (argc > 1) {
         const std::string argument = argv[1];
@@ -99,6 +124,23 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     }
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (const ProgramOption *option = option_with_argument(argument)) {
+            const std::string option_name(option->name);
+            std::string value;
+            if (argument.size() > option_name.size()) {
+                value = argument.substr(option_name.size() + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                refuse_option(name, option_name + " needs " + std::string(option->argument));
+            }
+            if (value.empty())
+                refuse_option(name, option_name + " needs " + std::string(option->argument));
+            if (!option_arguments().emplace(option_name, value).second)
+                refuse_option(name, option_name + " is given twice");
+            given.push_back(option_name);
+            continue;
+        }
         if (own_option(argument) &&
             std::find(given.begin(), given.end(), argument) == given.end()) {
             given.push_back(argument);
@@ -129,6 +171,11 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     listings::enable();
     end_run_on_refusal(true);
     return given;
+}
+
+const std::string *option_argument(std::string_view name) {
+    const auto found = option_arguments().find(name);
+    return found == option_arguments().end() ? nullptr : &found->second;
 }
 
 const char *program_name() {
