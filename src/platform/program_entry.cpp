@@ -92,7 +92,10 @@ std::vector<std::string> shown_options(const ProgramInfo &info) {
     std::vector<std::string> names;
     for (const ProgramOption &option : info.options) {
         names.emplace_back(option.name);
-        if (!option.argument.empty()) names.back() += " " + std::string(option.argument);
+        if (!option.argument.empty()) {
+            names.back() += ' ';
+            names.back() += option.argument;
+        }
     }
     return names;
 }
