@@ -77,6 +77,10 @@ std::string version_line(const ProgramInfo &info);
 // options that were given, each once, when the program may run.
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
 
+// What --help adds after help_text: the drives of this run, where each came from, and the
+// emulator configuration read, in lines of at most 79 characters.
+std::string drives_of_this_run();
+
 // The argument given with an option of the program; nullptr when the option was not given.
 const std::string *option_argument(std::string_view name);
 
