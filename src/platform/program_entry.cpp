@@ -84,7 +84,9 @@ std::vector<std::string> shown_options(const ProgramInfo &info) {
     std::vector<std::string> names;
     for (const ProgramOption &option : info.options) {
         names.emplace_back(option.name);
-        if (!option.argument.empty()) names.back() += " " + std::string(option.argument);
+        // Appended in place: GCC 12's optimiser takes the temporary of " " + argument for an
+        // overlapping copy and warns.
+        if (!option.argument.empty()) names.back().append(" ").append(option.argument);
     }
     return names;
 }
