@@ -84,9 +84,10 @@ std::vector<std::string> shown_options(const ProgramInfo &info) {
     std::vector<std::string> names;
     for (const ProgramOption &option : info.options) {
         names.emplace_back(option.name);
-        // Appended in place: GCC 12's optimiser takes the temporary of " " + argument for an
-        // overlapping copy and warns.
-        if (!option.argument.empty()) names.back().append(" ").append(option.argument);
+        if (!option.argument.empty()) {
+            names.back() += ' ';
+            names.back() += option.argument;
+        }
     }
     return names;
 }
