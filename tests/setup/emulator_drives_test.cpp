@@ -2,6 +2,7 @@
 // where C: is and nothing else has it; and with no mapping at all, said plainly on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +52,43 @@ TEST(EmulatorDrives, PathsStoredAreThoseDosFindsUnderTheMount) {
         << again.out;
     EXPECT_EQ(counted_text(TempDrive::read(drive.home() / "STUFF.DAT"), gfiles_path_offset),
               "C:\\DOS\\BBS\\GFILES\\");
+}
+
+// DOSBox itself, started headless with the same user file, finds each of the nine directories
+// at the path STUFF.DAT holds, and the user file at its place.
+TEST(EmulatorDrives, DosboxFindsEveryStoredPath) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dosbox";
+    TempDrive drive("DOS/BBS");
+    const fs::path home = drive.root() / "home", conf = home / ".dosbox" / "dosbox-0.74-3.conf";
+    fs::create_directories(conf.parent_path());
+    const std::string mount = "[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
+                              (drive.root() / "DOS").string() + "\"\n";
+    TempDrive::write(conf, mount);
+    ASSERT_EQ(run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), sysop_environment(home))
+                  .exit_code,
+              0);
+    // The checks go after the mount line, for DOSBox alone.
+    const std::string stuff = TempDrive::read(drive.home() / "STUFF.DAT");
+    std::string checks, expected;
+    for (std::size_t offset = 920; offset <= 1560; offset += 80) {
+        std::string path = counted_text(stuff, offset);
+        while (path.size() > 3 && path.back() == '\\')
+            path.pop_back();
+        checks += "if exist " + path + "\\NUL echo " + path + ">> C:\\FOUND.TXT\n";
+        expected += path + "\n";
+    }
+    const std::string user_list = counted_text(stuff, 1000) + "USER.LST";
+    checks += "if exist " + user_list + " echo " + user_list + ">> C:\\FOUND.TXT\nexit\n";
+    expected += user_list + "\n";
+    TempDrive::write(conf, mount + checks);
+    const std::string command = "cd '" + drive.home().string() + "' && HOME='" + home.string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+                                ">'" + (drive.root() / "dosbox.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << TempDrive::read(drive.root() / "dosbox.log");
+    std::string found = TempDrive::read(drive.root() / "DOS" / "FOUND.TXT");
+    std::erase(found, '\r');
+    EXPECT_EQ(found, expected) << checks;
+    EXPECT_EQ(counted_text(stuff, 1000), "C:\\BBS\\GFILES\\");
 }
 
 // Nothing maps C:: the banner says so, and one yellow line under the menu before the paths.
