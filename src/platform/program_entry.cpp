@@ -17,8 +17,6 @@ namespace torva::platform {
 
 namespace {
 
-constexpr int usage_error_code = 64; // apart from every DOS error code a failure report gives
-
 // The text in lines of at most `width` characters, broken at blanks; its own line ends count
 // as blanks.
 std::string wrapped(std::string_view original, std::size_t width) {
