@@ -2,6 +2,8 @@
 // while it runs, and nothing of it afterwards, on the screen or in a transcript.
 #include <gtest/gtest.h>
 
+#include "platform/fault_points.h"
+
 #include "convert/installation.h"
 #include "support/pane_compare.h"
 
@@ -38,6 +40,7 @@ std::vector<PaneRow> convert_in_pane(ProgramPane &run) {
 }
 
 TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
     put_installation(plain_drive);
