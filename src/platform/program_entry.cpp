@@ -144,8 +144,9 @@ std::string drives_of_this_run() {
     std::vector<HelpItem> drives;
     for (const std::string &line : lines)
         drives.push_back({std::string_view(line).substr(0, 2), std::string_view(line).substr(3)});
-    std::string text = drives.empty() ? "\nDrives of this run: none mapped.\n"
-                                      : "\n" + help_section("Drives of this run:", drives);
+    std::string text = "\n";
+    text += drives.empty() ? "Drives of this run: none mapped.\n"
+                           : help_section("Drives of this run:", drives);
     if (text.ends_with("\n\n")) text.pop_back();
     return text + wrapped(configuration + ".", help_width);
 }

@@ -3,6 +3,8 @@
 // the screen or in one written to a pipe.
 #include <gtest/gtest.h>
 
+#include "platform/fault_points.h"
+
 #include "convert/installation.h"
 #include "support/pane_compare.h"
 
@@ -39,6 +41,7 @@ std::vector<PaneRow> convert_in_pane(ProgramPane &run) {
 }
 
 TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
     put_installation(plain_drive);

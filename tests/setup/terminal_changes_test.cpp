@@ -2,6 +2,8 @@
 // copy with its progress line, a window made too small and large again, Ctrl+C in a field.
 #include <gtest/gtest.h>
 
+#include "platform/fault_points.h"
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ std::vector<PaneRow> initialize_with_defaults(ProgramPane &run) {
 }
 
 TEST(SetupProgress, ALongCopyShowsItsLineBelowTheBulletAndLeavesNoTrace) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
     put_files_to_move(plain_drive);
