@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_charset.h"
 
 namespace torva::console {
@@ -188,7 +189,10 @@ void use_charset_of_terminal() {
 void start_program_console(Output on_terminal_output, Output other_output) {
     Console &c = con();
     if (c.started) return;
-    if (pf::stdout_is_terminal()) use_charset_of_terminal();
+    if (pf::stdout_is_terminal()) {
+        use_charset_of_terminal();
+        pf::use_terminal_capabilities(pf::capabilities_from_environment());
+    }
     const bool keys_from_terminal = pf::stdin_is_terminal();
     start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
                                            : std::move(other_output),
@@ -320,6 +324,16 @@ void finish_output() {
 void start_screen_console() {
     if (con().started) return;
     if (pf::stdout_is_terminal()) {
+        const pf::TerminalCapabilities capabilities = pf::capabilities_from_environment();
+        if (!capabilities.cursor_addressing) {
+            std::fprintf(stderr,
+                         "%s needs a terminal that can place its cursor anywhere on the screen; "
+                         "%s. Start it in a terminal such as xterm, tmux or the Linux console, "
+                         "with TERM naming it.\n",
+                         pf::program_name(), capabilities.why_no_cursor_addressing.c_str());
+            std::fflush(stderr);
+            pf::end_program(1);
+        }
         const auto size = pf::terminal_size();
         if (size && (size->columns < screen_width || size->rows < screen_height)) {
             std::fprintf(stderr,

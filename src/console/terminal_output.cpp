@@ -7,7 +7,7 @@ namespace torva::console {
 namespace pf = torva::platform;
 
 void begin(TerminalScreen &terminal, std::string &out) {
-    pf::set_restore_sequence(pf::terminal_restore_sequence);
+    pf::set_restore_sequence(pf::terminal_restore_sequence());
     pf::clear_terminal(terminal.picture, out);
 }
 

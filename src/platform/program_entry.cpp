@@ -57,6 +57,10 @@ void print_help(const std::string &name, const ProgramInfo &info) {
                         "drive; without it, drive C: is the root folder /.",
                     79);
     text += "\n";
+    text += wrapped("Terminal: the locale, or TORVA_CHARSET=<charset>, names its character set; "
+                    "TERM and NO_COLOR tell what it can show.",
+                    79) +
+            "\n";
     for (const ProgramOption &option : info.options)
         text += wrapped(std::string(option.name) +
                             (option.argument.empty() ? "" : " " + std::string(option.argument)) +
