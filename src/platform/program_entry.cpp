@@ -10,6 +10,8 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_fs_listings.h"
+#include "platform/dos_names.h"
+#include "platform/drive_map.h"
 
 namespace torva::platform {
 
@@ -44,38 +46,117 @@ std::string wrapped(std::string_view original, std::size_t width) {
     return out;
 }
 
-void print_help(const std::string &name, const ProgramInfo &info) {
-    std::string usage = "Usage: " + name;
-    for (const ProgramOption &option : info.options)
-        usage += " [" + std::string(option.name) +
-                 (option.argument.empty() ? "" : " " + std::string(option.argument)) + "]";
-    std::string text = usage + "\n\n" + wrapped(info.summary, 79) + "\n";
-    text += wrapped(std::string(info.options.empty()
-                                    ? "Run it in the BBS home directory; it takes no arguments. "
-                                    : "Run it in the BBS home directory. ") +
-                        "Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that "
-                        "drive; without it, drive C: is the root folder /.",
-                    79);
-    text += "\n";
-    text += wrapped("Terminal: the locale, or TORVA_CHARSET=<charset>, names its character set; "
-                    "TERM and NO_COLOR tell what it can show.",
-                    79) +
-            "\n";
-    for (const ProgramOption &option : info.options)
-        text += wrapped(std::string(option.name) +
-                            (option.argument.empty() ? "" : " " + std::string(option.argument)) +
-                            ": " + std::string(option.help),
-                        79) +
-                "\n";
-    text += wrapped(info.exit_codes.empty()
-                        ? std::string_view("Exit codes: 0 when it ends normally; 2, 3, 5, 100 or "
-                                           "101 when a file operation failed (the \"Runtime "
-                                           "error\" line and the line before it say which); "
-                                           "other codes come with a message saying why.")
-                        : info.exit_codes,
-                    79);
-    std::fputs(text.c_str(), stdout);
+constexpr std::size_t help_width = 79;
+
+// Every program reads the drive mapping: it decides where each DOS name lies on the host.
+constexpr HelpItem drive_variables{
+    "TORVA_DRIVE_A..Z",
+    "TORVA_DRIVE_C=<folder> mounts a folder as drive C: (any letter A-Z), the way a DOS "
+    "emulator mounts it; a drive without one is taken from the mount lines of the DOS "
+    "emulator's configuration; without either, drive C: is the root folder /. The current "
+    "drive and directory are those of the folder the program is started in."};
+constexpr HelpItem emulator_configuration{
+    "TORVA_DOSBOX_CONF",
+    "the DOS emulator's configuration file whose [autoexec] mount lines map the drives; "
+    "unset: the user's own DOSBox, DOSBox Staging or DOSBox-X file (the one that mounts a "
+    "drive, the newest of several); empty: none"};
+
+// A section of --help: a title, then each name with its text beside it, wrapped under the
+// text; a name too long for the column has the text on the lines below it.
+std::string help_section(std::string_view title, const std::vector<HelpItem> &items) {
+    if (items.empty()) return {};
+    std::size_t column = 0;
+    for (const HelpItem &item : items)
+        if (item.name.size() <= 19) column = std::max(column, item.name.size());
+    const std::string indent(2 + column + 2, ' ');
+    std::string text = std::string(title) + "\n";
+    for (const HelpItem &item : items) {
+        std::string lines = wrapped(item.help, help_width - indent.size());
+        std::string first = "  ";
+        first += item.name;
+        if (item.name.size() > column)
+            first += '\n' + indent;
+        else
+            first += std::string(indent.size() - first.size(), ' ');
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find('\n', at);
+            text += (at == 0 ? first : indent) + lines.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return text + "\n";
 }
+
+// Each option as the usage line and the help show it: "--transcript FILE".
+std::vector<std::string> shown_options(const ProgramInfo &info) {
+    std::vector<std::string> names;
+    for (const ProgramOption &option : info.options) {
+        names.emplace_back(option.name);
+        if (!option.argument.empty()) {
+            names.back() += ' ';
+            names.back() += option.argument;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+std::string help_text(const ProgramInfo &info) {
+    std::string text;
+    if (!info.usage.empty()) {
+        text = std::string(info.usage);
+    } else {
+        text = "Usage: ";
+        text += info.name;
+        for (const std::string &option : shown_options(info))
+            text += " [" + option + "]";
+        text += "\n";
+    }
+    text += '\n';
+    text += wrapped(info.summary, help_width);
+    text += '\n';
+    if (info.runs_in_home_directory)
+        text += wrapped(info.options.empty()
+                            ? "Run it in the BBS home directory; it takes no arguments."
+                            : "Run it in the BBS home directory.",
+                        help_width) +
+                "\n";
+    const std::vector<std::string> names = shown_options(info);
+    std::vector<HelpItem> options;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        options.push_back({names[i], info.options[i].help});
+    options.push_back({"-h, --help", "this text"});
+    options.push_back({"--version", "the version of these tools and what the program writes"});
+    text += help_section("Options:", options);
+    text += help_section("Files:", info.files);
+    std::vector<HelpItem> environment{drive_variables, emulator_configuration};
+    environment.insert(environment.end(), info.environment.begin(), info.environment.end());
+    text += help_section("Environment:", environment);
+    text += help_section("Exit codes:", info.exit_codes);
+    text.pop_back(); // the blank line after the last section
+    return text;
+}
+
+std::string drives_of_this_run() {
+    std::vector<std::string> lines = drive_report();
+    std::string configuration = lines.back();
+    configuration[0] = ascii_upper(configuration[0]);
+    lines.pop_back();
+    std::vector<HelpItem> drives;
+    for (const std::string &line : lines)
+        drives.push_back({std::string_view(line).substr(0, 2), std::string_view(line).substr(3)});
+    std::string text = drives.empty() ? "\nDrives of this run: none mapped.\n"
+                                      : "\n" + help_section("Drives of this run:", drives);
+    if (text.ends_with("\n\n")) text.pop_back();
+    return text + wrapped(configuration + ".", help_width);
+}
+
+std::string version_line(const ProgramInfo &info) {
+    return "torva-tools " + std::string(tools_version()) + "; " + std::string(info.version) + "\n";
+}
+
+namespace {
 
 // Help and version text that did not reach its reader is a failure like any other.
 [[noreturn]] void end_after_output(const std::string &name) {
@@ -117,12 +198,11 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     if (argc > 1) {
         const std::string argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            print_help(name, info);
+            std::fputs((help_text(info) + drives_of_this_run()).c_str(), stdout);
             end_after_output(name);
         }
         if (argc == 2 && argument == "--version") {
-            std::printf("%s %.*s\n", name.c_str(), static_cast<int>(info.version.size()),
-                        info.version.data());
+            std::fputs(version_line(info).c_str(), stdout);
             end_after_output(name);
         }
     }
