@@ -302,8 +302,10 @@ std::string unmapped_directory_message() {
             message += " " + variable + "=" + std::getenv(variable.c_str()) +
                        " names no folder (" + drive.folder->string() + ").";
         } else if (drive.source == DriveSource::emulator && !fs::is_directory(*drive.folder, ec)) {
-            message += " " + std::string(1, letter) + ": of " + drive_origin(letter) +
-                       " names no folder (" + drive.folder->string() + ").";
+            message += ' ';
+            message += letter;
+            message += ": of " + drive_origin(letter) + " names no folder (" +
+                       drive.folder->string() + ").";
         }
     }
     std::string drives;

@@ -39,7 +39,7 @@ std::string with_home_shown(const fs::path &path, const fs::path &home) {
     const std::string prefix = home.string();
     if (prefix.size() > 1 && text.starts_with(prefix) &&
         (text.size() == prefix.size() || text[prefix.size()] == '/'))
-        return "~" + text.substr(prefix.size());
+        return std::string("~").append(text, prefix.size());
     return text;
 }
 
@@ -163,7 +163,8 @@ std::string drive_summary(std::size_t width) {
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&](const auto &g) { return g.first == from; });
             if (group == groups.end()) group = groups.insert(groups.end(), {from, {}});
-            group->second += (group->second.empty() ? "" : " ") + letter_text(letter);
+            if (!group->second.empty()) group->second += ' ';
+            group->second += letter_text(letter);
         }
         std::string line = "Drives:";
         for (std::size_t i = 0; i < groups.size(); ++i)

@@ -17,8 +17,6 @@ namespace torva::platform {
 
 namespace {
 
-constexpr int usage_error_code = 64; // apart from every DOS error code a failure report gives
-
 // The text in lines of at most `width` characters, broken at blanks; its own line ends count
 // as blanks.
 std::string wrapped(std::string_view original, std::size_t width) {
@@ -146,8 +144,9 @@ std::string drives_of_this_run() {
     std::vector<HelpItem> drives;
     for (const std::string &line : lines)
         drives.push_back({std::string_view(line).substr(0, 2), std::string_view(line).substr(3)});
-    std::string text = drives.empty() ? "\nDrives of this run: none mapped.\n"
-                                      : "\n" + help_section("Drives of this run:", drives);
+    std::string text = "\n";
+    text += drives.empty() ? "Drives of this run: none mapped.\n"
+                           : help_section("Drives of this run:", drives);
     if (text.ends_with("\n\n")) text.pop_back();
     return text + wrapped(configuration + ".", help_width);
 }

@@ -8,6 +8,10 @@
 
 namespace torva::platform {
 
+// The exit code of a command line that cannot be used, apart from every DOS error code a
+// failure report gives.
+inline constexpr int usage_error_code = 64;
+
 // One line of a --help section: a file, an environment variable or an exit code, and what it
 // is or means.
 struct HelpItem {
