@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console_parts.h"
 #include "platform/exit_chain.h"
@@ -12,7 +13,9 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_charset.h"
+#include "platform/transcript_file.h"
 
 namespace torva::console {
 namespace {
@@ -26,11 +29,16 @@ struct Console {
     // Where the output goes when not to standard output; until a start, nowhere.
     Capture capture = [](std::string_view) {};
     std::string out;  // produced and not yet sent
+    std::vector<Log> logs;
     std::string keys; // from the source and not yet read
     int bells = 0;
 
     bool started = false;
     pf::ExitProc saved_exit_proc = nullptr;
+
+    // The field being edited: at an end of the program it takes the normal colours back.
+    std::optional<FieldUnderEdit> field;
+    long field_scrolls = 0; // the scroll count when the field was marked
 };
 
 // Never destroyed: the exit procedures that use it run after static destructors may have.
@@ -48,8 +56,21 @@ bool line_mode() {
     return line_cursor(con().output) != nullptr;
 }
 
-void send_out() {
+// `step(output, out)` for the output and for each log, each with the bytes it sends.
+template <typename Step> void each_output(const Step &step) {
     Console &c = con();
+    std::visit([&](auto &output) { step(output, c.out); }, c.output);
+    for (Log &log : c.logs)
+        std::visit([&](auto &output) { step(output, log.unsent); }, log.output);
+}
+
+void send_out(bool at_end = false) {
+    Console &c = con();
+    for (Log &log : c.logs) {
+        if (log.unsent.empty() || (log.at_end && !at_end)) continue;
+        log.capture(log.unsent);
+        log.unsent.clear();
+    }
     if (c.out.empty()) return;
     if (c.capture)
         c.capture(c.out);
@@ -61,14 +82,13 @@ void send_out() {
 // Brings what the operator sees up to date.
 void flush() {
     Console &c = con();
-    std::visit([&c](auto &output) { show(output, c.screen, c.out); }, c.output);
+    each_output([&c](auto &output, std::string &out) { show(output, c.screen, out); });
     send_out();
 }
 
 // Before the program waits for a key: also what an output holds back until then.
 void flush_for_input() {
-    Console &c = con();
-    std::visit([&c](auto &output) { before_input(output, c.out); }, c.output);
+    each_output([](auto &output, std::string &out) { before_input(output, out); });
     flush();
 }
 
@@ -77,6 +97,42 @@ void flush_for_input() {
 void check_signals() {
     if (!on_host() || pf::end_signals_held()) return;
     if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
+}
+
+// Whether keys are to wait, because the screen they would change is not shown for now.
+bool drawing_waits() {
+    return std::visit([](const auto &output) { return waiting_for_size(output); }, con().output);
+}
+
+// Before anything else is written: the progress line goes, so that the new text stands
+// where it always has.
+void end_progress_line() {
+    Console &c = con();
+    std::visit([&c](auto &output) { erase_progress(output, c.out); }, c.output);
+}
+
+// A signal first, then the progress line: every operation that changes the screen starts so.
+void begin_operation() {
+    check_signals();
+    end_progress_line();
+}
+
+// The field under edit in its normal colours again, its characters as they stand.
+void give_field_its_colours() {
+    Console &c = con();
+    if (!c.field) return;
+    const FieldUnderEdit field = *c.field;
+    c.field.reset();
+    const Window &w = c.screen.window;
+    const int columns = w.right - w.left + 1;
+    const int row = field.row - static_cast<int>(c.screen.scrolls - c.field_scrolls);
+    for (int i = 0; i < field.width; ++i) {
+        const int linear = field.column - 1 + i;
+        const int screen_row = w.top + row - 1 + linear / columns;
+        if (screen_row < w.top) continue;
+        if (screen_row > w.bottom) break;
+        cell(c.screen, w.left + linear % columns, screen_row).attr = field.normal;
+    }
 }
 
 // The cursor at the first column of a line that shows nothing, not even a coloured bar.
@@ -112,7 +168,7 @@ void put(std::uint8_t ch) {
     Console &c = con();
     if (line_mode()) {
         if (ch == 7) ++c.bells;
-        std::visit([&](auto &output) { put_on_line(output, ch, c.out); }, c.output);
+        each_output([ch](auto &output, std::string &out) { put_on_line(output, ch, out); });
         return;
     }
     switch (put_character(c.screen, ch)) {
@@ -120,12 +176,13 @@ void put(std::uint8_t ch) {
         break;
     case Put::bell:
         ++c.bells;
-        std::visit([&c](auto &output) { ring_bell(output, c.out); }, c.output);
+        each_output([](auto &output, std::string &out) { ring_bell(output, out); });
         break;
     case Put::scroll:
-        std::visit([&c](auto &output) { before_scroll(output, c.screen, c.out); }, c.output);
+        each_output(
+            [&c](auto &output, std::string &out) { before_scroll(output, c.screen, out); });
         scroll_up(c.screen);
-        std::visit([&c](auto &output) { after_scroll(output, c.screen); }, c.output);
+        each_output([&c](auto &output, std::string &) { after_scroll(output, c.screen); });
         break;
     }
 }
@@ -185,20 +242,45 @@ void use_charset_of_terminal() {
     pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
 }
 
-void start_program_console(Output on_terminal_output, Output other_output) {
+// A transcript that records the run besides the screen: it has no reader waiting for a
+// question, and its line takes back what Backspace erases at the end of what was typed.
+Log log_to(Output output, const pf::TranscriptTarget &target) {
+    if (auto *pipe = std::get_if<PipeLine>(&output)) pipe->log = true;
+    return {std::move(output),
+            [fd = target.fd](std::string_view bytes) { pf::write_to(fd, bytes); },
+            target.at_end};
+}
+
+void start_program_console(Output on_terminal_output, const Output &transcript) {
     Console &c = con();
     if (c.started) return;
-    if (pf::stdout_is_terminal()) use_charset_of_terminal();
     const bool keys_from_terminal = pf::stdin_is_terminal();
-    start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
-                                           : std::move(other_output),
-                  keys_from_terminal ? terminal_keys() : pipe_keys(), nullptr);
+    const bool on_terminal = pf::open_console_terminal();
+    // The charset is the terminal's both ways: what is shown and what is typed.
+    if (on_terminal || keys_from_terminal) use_charset_of_terminal();
+    if (on_terminal) pf::use_terminal_capabilities(pf::capabilities_from_environment());
+    std::vector<Log> logs;
+    if (on_terminal && !pf::stdout_is_terminal())
+        logs.push_back(log_to(transcript, pf::standard_output_target()));
+    if (const std::string *file = pf::option_argument(transcript_option.name)) {
+        std::string why;
+        const auto target = pf::open_transcript_file(*file, why);
+        if (!target) {
+            std::fprintf(stderr, "%s: %s %s: %s.\n", pf::program_name(),
+                         std::string(transcript_option.name).c_str(), file->c_str(), why.c_str());
+            std::fflush(stderr);
+            pf::end_program(pf::usage_error_code);
+        }
+        logs.push_back(log_to(transcript, *target));
+    }
+    start_console(on_terminal ? std::move(on_terminal_output) : transcript,
+                  keys_from_terminal ? terminal_keys() : pipe_keys(), nullptr, std::move(logs));
     c.started = true;
     c.saved_exit_proc = pf::exit_proc();
     pf::exit_proc() = on_exit;
     pf::set_report_writer(write_report_line);
     pf::install_signal_handlers();
-    std::visit([&c](auto &output) { begin(output, c.out); }, c.output);
+    each_output([](auto &output, std::string &out) { begin(output, out); });
     if (keys_from_terminal) pf::enter_raw_input();
     flush();
 }
@@ -208,19 +290,22 @@ void start_program_console(Output on_terminal_output, Output other_output) {
 std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_returns = false) {
     Console &c = con();
     while (true) {
-        if (!c.keys.empty()) {
-            const auto k = static_cast<std::uint8_t>(c.keys.front());
-            c.keys.erase(0, 1);
-            return k;
-        }
         // A resize or a continue after a stop is drawn while the key is awaited: a question
         // that ignores keys would otherwise leave the terminal blank until something is written.
         // The signal cuts the wait short.
         if (std::holds_alternative<TerminalScreen>(c.output)) flush();
+        // While the terminal is too small the keys wait with the screen they would change.
+        const bool keys_wait = drawing_waits();
+        if (!c.keys.empty() && !keys_wait) {
+            const auto k = static_cast<std::uint8_t>(c.keys.front());
+            c.keys.erase(0, 1);
+            return k;
+        }
         check_signals();
         show_line_after_continue();
         switch (c.source.poll(wait, c.keys)) {
         case KeyPoll::again:
+            if (keys_wait && !wait) return std::nullopt;
             break;
         case KeyPoll::nothing:
             if (!wait) return std::nullopt;
@@ -284,15 +369,17 @@ std::string raw_line(std::size_t max_length) {
 
 } // namespace
 
-void start_console(Output output, KeySource keys, Capture capture) {
+void start_console(Output output, KeySource keys, Capture capture, std::vector<Log> logs) {
     Console &c = con();
     c.screen = Screen{};
     c.output = std::move(output);
     c.source = std::move(keys);
     c.capture = std::move(capture);
+    c.logs = std::move(logs);
     c.out.clear();
     c.keys.clear();
     c.bells = 0;
+    c.field.reset();
 }
 
 const Screen &console_screen() {
@@ -313,13 +400,24 @@ void send_output() {
 
 void finish_output() {
     Console &c = con();
-    std::visit([&c](auto &output) { finish(output, c.screen, c.out); }, c.output);
-    send_out();
+    give_field_its_colours();
+    each_output([&c](auto &output, std::string &out) { finish(output, c.screen, out); });
+    send_out(true);
 }
 
 void start_screen_console() {
     if (con().started) return;
-    if (pf::stdout_is_terminal()) {
+    if (pf::open_console_terminal()) {
+        const pf::TerminalCapabilities capabilities = pf::capabilities_from_environment();
+        if (!capabilities.cursor_addressing) {
+            std::fprintf(stderr,
+                         "%s needs a terminal that can place its cursor anywhere on the screen; "
+                         "%s. Start it in a terminal such as xterm, tmux or the Linux console, "
+                         "with TERM naming it.\n",
+                         pf::program_name(), capabilities.why_no_cursor_addressing.c_str());
+            std::fflush(stderr);
+            pf::end_program(1);
+        }
         const auto size = pf::terminal_size();
         if (size && (size->columns < screen_width || size->rows < screen_height)) {
             std::fprintf(stderr,
@@ -339,23 +437,23 @@ void start_line_console() {
 }
 
 void clear_screen() {
-    check_signals();
+    begin_operation();
     Console &c = con();
     if (line_mode()) return;
-    std::visit([&c](auto &output) { before_clear(output, c.screen, c.out); }, c.output);
+    each_output([&c](auto &output, std::string &out) { before_clear(output, c.screen, out); });
     clear_window(c.screen);
     flush();
 }
 
 void clear_to_end_of_line() {
-    check_signals();
+    begin_operation();
     if (line_mode()) return;
     console::clear_to_end_of_line(con().screen);
     flush();
 }
 
 void go_to_xy(int column, int row) {
-    check_signals();
+    begin_operation();
     if (line_mode() || !go_to(con().screen, column, row)) return;
     flush();
 }
@@ -372,8 +470,10 @@ int where_y() {
 
 void set_window(int x1, int y1, int x2, int y2) {
     Console &c = con();
+    end_progress_line();
     if (!console::set_window(c.screen, x1, y1, x2, y2)) return;
-    std::visit([&c](auto &output) { after_window_set(output, c.screen, c.out); }, c.output);
+    each_output(
+        [&c](auto &output, std::string &out) { after_window_set(output, c.screen, out); });
     if (!line_mode()) flush();
 }
 
@@ -387,7 +487,7 @@ Attr attr_at(int column, int row) {
 }
 
 void blank_cells(int column, int row, int count, Attr attr) {
-    check_signals();
+    begin_operation();
     if (line_mode() || !console::blank_cells(con().screen, column, row, count, attr)) return;
     flush();
 }
@@ -421,7 +521,7 @@ void set_text_attr(Attr attr) {
 }
 
 void write(std::string_view text) {
-    check_signals();
+    begin_operation();
     show_line_after_continue();
     for (char ch : text)
         put(static_cast<std::uint8_t>(ch));
@@ -430,16 +530,38 @@ void write(std::string_view text) {
     flush();
 }
 
+bool show_progress_line(std::string_view text) {
+    Console &c = con();
+    if (!on_terminal(c.output)) return false;
+    std::visit([&](auto &output) { show_progress(output, c.screen, text, c.out); }, c.output);
+    flush();
+    return true;
+}
+
+void erase_progress_line() {
+    end_progress_line();
+    flush();
+}
+
+void mark_field_under_edit(const FieldUnderEdit &field) {
+    con().field = field;
+    con().field_scrolls = con().screen.scrolls;
+}
+
+void unmark_field_under_edit() {
+    con().field.reset();
+}
+
 void write_line(std::string_view text) {
     write(text);
     write("\r\n");
 }
 
 bool key_pressed() {
-    check_signals();
+    begin_operation();
     flush_for_input();
     Console &c = con();
-    if (!c.keys.empty()) return true;
+    if (!c.keys.empty() && !drawing_waits()) return true;
     const auto k = next_key(false, "a key");
     if (!k) return false;
     c.keys.insert(c.keys.begin(), static_cast<char>(*k));
@@ -447,13 +569,13 @@ bool key_pressed() {
 }
 
 std::uint8_t read_key() {
-    check_signals();
+    begin_operation();
     flush_for_input();
     return *next_key(true, "a key");
 }
 
 std::string read_line(std::size_t max_length) {
-    check_signals();
+    begin_operation();
     flush_for_input();
     std::string text = con().source.raw_lines ? raw_line(max_length) : edit_line(max_length);
     write_line();

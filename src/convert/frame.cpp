@@ -252,8 +252,8 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
               "changed.\"; a dry run; an --undo done, declined or with nothing to undo. A "
               "script tells a conversion that ran from one that did not by the line "
               "\"Conversion complete.\""},
-        {"1", "the input ended while an answer was awaited (keys through a pipe), or the "
-              "current directory lies on no mapped drive"},
+        {"1", "the input ended while an answer was awaited (keys through a pipe), an unknown "
+              "TORVA_CHARSET, or the current directory lies on no mapped drive"},
         pf::exit_help::file_not_found,
         pf::exit_help::path_not_found,
         {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
@@ -262,8 +262,8 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     if (program.converts_protocol_list)
         codes.push_back({"50", "POLIST.DAT holds more than 50 protocols; nothing has been "
                                "changed"});
-    codes.push_back({"64", "an argument it does not know, or --undo with --dry-run; nothing "
-                           "was done"});
+    codes.push_back({"64", "an argument it does not know, --undo with --dry-run, or a "
+                           "--transcript FILE that exists or cannot be made; nothing was done"});
     codes.push_back({"65", "the installation is not of the release this program converts (it "
                            "says which program applies), or a run cut short is not rolled back "
                            "yet; nothing has been changed"});
@@ -274,8 +274,11 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     const pf::ProgramInfo info{.name = program.name,
                                .version = version,
                                .summary = program.summary,
-                               .options = {{"--undo", undo}, {"--dry-run", dry_run}},
+                               .options = {{"--undo", undo},
+                                           {"--dry-run", dry_run},
+                                           console::transcript_option},
                                .files = files,
+                               .environment = pf::terminal_variables,
                                .exit_codes = codes};
     const std::vector<std::string> options = pf::start_program(argc, argv, info);
     const auto asked = [&](std::string_view option) {

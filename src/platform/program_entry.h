@@ -8,6 +8,10 @@
 
 namespace torva::platform {
 
+// The exit code of a command line that cannot be used, apart from every DOS error code a
+// failure report gives.
+inline constexpr int usage_error_code = 64;
+
 // One line of a --help section: a file, an environment variable or an exit code, and what it
 // is or means.
 struct HelpItem {
@@ -58,6 +62,17 @@ inline constexpr HelpItem signalled{
              "had begun changing files is rolled back first"};
 } // namespace exit_help
 
+// The variables that tell a program on a terminal how to show its text, for the programs that
+// talk to the operator there.
+inline const std::vector<HelpItem> terminal_variables{
+    {"TORVA_CHARSET", "the terminal's character set (ISO-8859-1, KOI8-R, any that iconv -l "
+                      "lists) in place of the locale's (LC_ALL, LC_CTYPE, LANG); glyphs it "
+                      "lacks are shown as ASCII (- | + # >). One that the host does not know "
+                      "ends the program with code 1"},
+    {"TERM", "the terminal, as terminfo names it: what it can do"},
+    {"NO_COLOR", "set and not empty: no colours; reverse video and bold mark what colours "
+                 "did"}};
+
 // "1.3.0 (g707af70)": the version of these tools and, when built from a git checkout, its
 // commit.
 std::string_view tools_version();
@@ -72,6 +87,10 @@ std::string version_line(const ProgramInfo &info);
 // 64), and a working directory that lies on no DOS drive (exit 1); returns the program's own
 // options that were given, each once, when the program may run.
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
+
+// What --help adds after help_text: the drives of this run, where each came from, and the
+// emulator configuration read, in lines of at most 79 characters.
+std::string drives_of_this_run();
 
 // The argument given with an option of the program; nullptr when the option was not given.
 const std::string *option_argument(std::string_view name);

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace torva::testing {
@@ -23,6 +25,7 @@ struct PaneCell {
     int fg = 7;
     int bg = 0;
     bool blink = false;
+    bool reverse = false;
 };
 using PaneRow = std::vector<PaneCell>;
 
@@ -80,6 +83,10 @@ inline std::vector<PaneRow> parse_pane(const std::string &text) {
                         pen.blink = true;
                     } else if (v == 25) {
                         pen.blink = false;
+                    } else if (v == 7) {
+                        pen.reverse = true;
+                    } else if (v == 27) {
+                        pen.reverse = false;
                     } else if (v >= 30 && v <= 37) {
                         ansi_fg = v - 30;
                     } else if (v >= 90 && v <= 97) {
@@ -148,6 +155,19 @@ inline const PaneRow *row_with(const std::vector<PaneRow> &rows, const std::stri
     return nullptr;
 }
 
+// What a file holds once it ends with `ending` (a shell in the pane writing an exit status, a
+// program finishing its transcript); bounded.
+inline std::string file_once_it_ends_with(const std::filesystem::path &file,
+                                          const std::string &ending) {
+    std::string text;
+    for (int i = 0; i < 200 && !text.ends_with(ending); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
 class TmuxPane {
 public:
     static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -177,6 +197,17 @@ public:
     void keys(const std::string &names) { run("send-keys " + names); }
     std::string text() { return run("capture-pane -p"); }
     std::vector<PaneRow> screen() { return parse_pane(run("capture-pane -e -p")); }
+    // The pane as the window is resized to; the program gets its SIGWINCH.
+    void resize(int columns, int rows) {
+        run("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // The cursor's column and row, from 1.
+    std::pair<int, int> cursor() {
+        const std::string place = run("display-message -p '#{cursor_x} #{cursor_y}'");
+        int x = -1, y = -1;
+        std::sscanf(place.c_str(), "%d %d", &x, &y);
+        return {x + 1, y + 1};
+    }
 
     // The screen once some row shows `text` (row 0), or row `row` (from 1) does; bounded.
     std::vector<PaneRow> wait_for(const std::string &text, int row = 0) {
