@@ -104,6 +104,9 @@ private:
     int fd_ = -1;
 };
 
+// The host file an open file is.
+std::optional<FileIdentity> file_identity(const FileHandle &file);
+
 enum class OpenMode { read_only, read_write };
 
 // Who may use a file that is made anew, where no file of its name is there to take the mode
@@ -219,5 +222,8 @@ struct FileTime {
 };
 int get_file_time(std::string_view name, FileTime &time);
 int set_file_time(std::string_view name, const FileTime &time);
+// The same for an open file (one that is open for writing, to set its time).
+int get_file_time(FileHandle &file, FileTime &time);
+int set_file_time(FileHandle &file, const FileTime &time);
 
 } // namespace torva::platform
