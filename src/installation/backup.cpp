@@ -287,8 +287,8 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
         }
         journal.files.push_back({kept, path});
     }
-    if (const int code = pf::sync_directory(work.inner_folder); code != 0)
-        fail_backup(work, "write", work.inner_folder, code);
+    // One sync of the folder, after the journal is written, puts the names of the kept files
+    // and of the journal on the disk together, before the folder takes its own name.
     if (const int code = write_journal(work.inner_folder, journal); code != 0)
         fail_backup(work, "write",
                     work.inner_folder + "\\" + std::string(journal_name), code);
