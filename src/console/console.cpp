@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::console {
 namespace {
@@ -30,6 +31,10 @@ struct Console {
 
     bool started = false;
     pf::ExitProc saved_exit_proc = nullptr;
+
+    // The field being edited: at an end of the program it takes the normal colours back.
+    std::optional<FieldUnderEdit> field;
+    long field_scrolls = 0; // the scroll count when the field was marked
 };
 
 // Never destroyed: the exit procedures that use it run after static destructors may have.
@@ -76,6 +81,42 @@ void flush_for_input() {
 void check_signals() {
     if (!on_host() || pf::end_signals_held()) return;
     if (const int s = pf::pending_end_signal(); s != 0) pf::end_program(128 + s);
+}
+
+// Whether keys are to wait, because the screen they would change is not shown for now.
+bool drawing_waits() {
+    return std::visit([](const auto &output) { return waiting_for_size(output); }, con().output);
+}
+
+// Before anything else is written: the progress line goes, so that the new text stands
+// where it always has.
+void end_progress_line() {
+    Console &c = con();
+    std::visit([&c](auto &output) { erase_progress(output, c.out); }, c.output);
+}
+
+// A signal first, then the progress line: every operation that changes the screen starts so.
+void begin_operation() {
+    check_signals();
+    end_progress_line();
+}
+
+// The field under edit in its normal colours again, its characters as they stand.
+void give_field_its_colours() {
+    Console &c = con();
+    if (!c.field) return;
+    const FieldUnderEdit field = *c.field;
+    c.field.reset();
+    const Window &w = c.screen.window;
+    const int columns = w.right - w.left + 1;
+    const int row = field.row - static_cast<int>(c.screen.scrolls - c.field_scrolls);
+    for (int i = 0; i < field.width; ++i) {
+        const int linear = field.column - 1 + i;
+        const int screen_row = w.top + row - 1 + linear / columns;
+        if (screen_row < w.top) continue;
+        if (screen_row > w.bottom) break;
+        cell(c.screen, w.left + linear % columns, screen_row).attr = field.normal;
+    }
 }
 
 // The cursor at the first column of a line that shows nothing, not even a coloured bar.
@@ -162,9 +203,32 @@ void write_report_line(std::string_view description, std::string_view line) {
     flush();
 }
 
+// The terminal shows text in the charset its locale or TORVA_CHARSET names. One that the
+// variable names and the host cannot convert to ends the program before anything is done, so
+// that a misspelt name is seen; a locale's that the host does not know (no locale of the C
+// library's) gets ASCII, which every terminal shows.
+void use_charset_of_terminal() {
+    const std::string name = pf::requested_charset_name();
+    if (const auto charset = pf::charset_named(name)) {
+        pf::use_terminal_charset(*charset);
+        return;
+    }
+    if (pf::charset_named_by_variable()) {
+        std::fprintf(stderr,
+                     "%s: TORVA_CHARSET=%s names no character set that this system can show "
+                     "text in; set it to one that \"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) "
+                     "or unset it to follow the locale.\n",
+                     pf::program_name(), name.c_str());
+        std::fflush(stderr);
+        pf::end_program(1);
+    }
+    pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
+}
+
 void start_program_console(Output on_terminal_output, Output other_output) {
     Console &c = con();
     if (c.started) return;
+    if (pf::stdout_is_terminal()) use_charset_of_terminal();
     const bool keys_from_terminal = pf::stdin_is_terminal();
     start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
                                            : std::move(other_output),
@@ -184,19 +248,22 @@ void start_program_console(Output on_terminal_output, Output other_output) {
 std::optional<std::uint8_t> next_key(bool wait, const char *awaited, bool end_returns = false) {
     Console &c = con();
     while (true) {
-        if (!c.keys.empty()) {
-            const auto k = static_cast<std::uint8_t>(c.keys.front());
-            c.keys.erase(0, 1);
-            return k;
-        }
         // A resize or a continue after a stop is drawn while the key is awaited: a question
         // that ignores keys would otherwise leave the terminal blank until something is written.
         // The signal cuts the wait short.
         if (std::holds_alternative<TerminalScreen>(c.output)) flush();
+        // While the terminal is too small the keys wait with the screen they would change.
+        const bool keys_wait = drawing_waits();
+        if (!c.keys.empty() && !keys_wait) {
+            const auto k = static_cast<std::uint8_t>(c.keys.front());
+            c.keys.erase(0, 1);
+            return k;
+        }
         check_signals();
         show_line_after_continue();
         switch (c.source.poll(wait, c.keys)) {
         case KeyPoll::again:
+            if (keys_wait && !wait) return std::nullopt;
             break;
         case KeyPoll::nothing:
             if (!wait) return std::nullopt;
@@ -236,18 +303,21 @@ std::string edit_line(std::size_t max_length) {
     return text;
 }
 
-// Line input from a pipe or file: the bytes up to CR or LF, as they are. A last line without
-// its line end counts; an input that has ended before it does not.
+// Line input from a pipe or file: the bytes up to Enter, Backspace and Delete taking the last
+// one back as at the terminal. A last line without its line end counts; an input that has ended
+// before it does not.
 std::string raw_line(std::size_t max_length) {
+    constexpr std::uint8_t delete_key = 127;
     std::string text;
     bool any = false;
     while (true) {
         const auto k = next_key(true, "a line", any);
         if (!k) break;
         any = true;
-        if (*k == 13 || *k == 10) {
-            con().source.raw_line_ended(*k == 13);
-            break;
+        if (*k == pf::key_enter) break;
+        if (*k == pf::key_backspace || *k == delete_key) {
+            if (!text.empty()) text.pop_back();
+            continue;
         }
         if (text.size() < max_length) text += static_cast<char>(*k);
     }
@@ -266,6 +336,7 @@ void start_console(Output output, KeySource keys, Capture capture) {
     c.out.clear();
     c.keys.clear();
     c.bells = 0;
+    c.field.reset();
 }
 
 const Screen &console_screen() {
@@ -286,6 +357,7 @@ void send_output() {
 
 void finish_output() {
     Console &c = con();
+    give_field_its_colours();
     std::visit([&c](auto &output) { finish(output, c.screen, c.out); }, c.output);
     send_out();
 }
@@ -312,7 +384,7 @@ void start_line_console() {
 }
 
 void clear_screen() {
-    check_signals();
+    begin_operation();
     Console &c = con();
     if (line_mode()) return;
     std::visit([&c](auto &output) { before_clear(output, c.screen, c.out); }, c.output);
@@ -321,14 +393,14 @@ void clear_screen() {
 }
 
 void clear_to_end_of_line() {
-    check_signals();
+    begin_operation();
     if (line_mode()) return;
     console::clear_to_end_of_line(con().screen);
     flush();
 }
 
 void go_to_xy(int column, int row) {
-    check_signals();
+    begin_operation();
     if (line_mode() || !go_to(con().screen, column, row)) return;
     flush();
 }
@@ -345,6 +417,7 @@ int where_y() {
 
 void set_window(int x1, int y1, int x2, int y2) {
     Console &c = con();
+    end_progress_line();
     if (!console::set_window(c.screen, x1, y1, x2, y2)) return;
     std::visit([&c](auto &output) { after_window_set(output, c.screen, c.out); }, c.output);
     if (!line_mode()) flush();
@@ -360,7 +433,7 @@ Attr attr_at(int column, int row) {
 }
 
 void blank_cells(int column, int row, int count, Attr attr) {
-    check_signals();
+    begin_operation();
     if (line_mode() || !console::blank_cells(con().screen, column, row, count, attr)) return;
     flush();
 }
@@ -394,7 +467,7 @@ void set_text_attr(Attr attr) {
 }
 
 void write(std::string_view text) {
-    check_signals();
+    begin_operation();
     show_line_after_continue();
     for (char ch : text)
         put(static_cast<std::uint8_t>(ch));
@@ -403,16 +476,38 @@ void write(std::string_view text) {
     flush();
 }
 
+bool show_progress_line(std::string_view text) {
+    Console &c = con();
+    if (!on_terminal(c.output)) return false;
+    std::visit([&](auto &output) { show_progress(output, c.screen, text, c.out); }, c.output);
+    flush();
+    return true;
+}
+
+void erase_progress_line() {
+    end_progress_line();
+    flush();
+}
+
+void mark_field_under_edit(const FieldUnderEdit &field) {
+    con().field = field;
+    con().field_scrolls = con().screen.scrolls;
+}
+
+void unmark_field_under_edit() {
+    con().field.reset();
+}
+
 void write_line(std::string_view text) {
     write(text);
     write("\r\n");
 }
 
 bool key_pressed() {
-    check_signals();
+    begin_operation();
     flush_for_input();
     Console &c = con();
-    if (!c.keys.empty()) return true;
+    if (!c.keys.empty() && !drawing_waits()) return true;
     const auto k = next_key(false, "a key");
     if (!k) return false;
     c.keys.insert(c.keys.begin(), static_cast<char>(*k));
@@ -420,15 +515,15 @@ bool key_pressed() {
 }
 
 std::uint8_t read_key() {
-    check_signals();
+    begin_operation();
     flush_for_input();
     return *next_key(true, "a key");
 }
 
 std::string read_line(std::size_t max_length) {
-    check_signals();
+    begin_operation();
     flush_for_input();
-    std::string text = con().source.raw_line_ended ? raw_line(max_length) : edit_line(max_length);
+    std::string text = con().source.raw_lines ? raw_line(max_length) : edit_line(max_length);
     write_line();
     return text;
 }

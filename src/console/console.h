@@ -65,6 +65,25 @@ void set_text_attr(Attr attr);
 void write(std::string_view text);
 void write_line(std::string_view text = {});
 
+// The progress line of a long step (console/progress.h) over what is shown: on the screen on
+// the cursor's row from its column, on the line console on the cursor's line when that is
+// empty and on a line of its own below it otherwise. It is part of no screen, transcript or
+// line: erased, or gone at the next operation that writes, it leaves the terminal as it was.
+// Only on a terminal: false, and nothing shown, on any other output.
+bool show_progress_line(std::string_view text);
+void erase_progress_line();
+
+// A field being edited, in window columns and rows: whatever ends the program meanwhile, the
+// field is left in its normal colours.
+struct FieldUnderEdit {
+    int column = 1;
+    int row = 1;
+    int width = 1;
+    Attr normal{7};
+};
+void mark_field_under_edit(const FieldUnderEdit &field);
+void unmark_field_under_edit();
+
 // Whether a key waits; a key that can never come (the input has ended) ends the program.
 bool key_pressed();
 // One key: an extended key is 0, and its scan code on the next call.

@@ -256,7 +256,10 @@ void run_edit(int start_x, int start_y, std::string &text, int width) {
     Edit edit{text, width, start_x, start_y, text, text, 1, false, true, std::nullopt};
     if (edit.cells.size() < static_cast<std::size_t>(width))
         edit.cells.resize(static_cast<std::size_t>(width), ' ');
+    mark_field_under_edit({start_x, start_y, width,
+                           colours(edit_options.edit_normal_fg, edit_options.edit_normal_bg)});
     edit.run();
+    unmark_field_under_edit();
 
     text = *edit.result;
     go_to_xy(start_x, start_y);

@@ -1,6 +1,8 @@
 #include "console/key_sources.h"
 
-#include <memory>
+#include <cstdint>
+
+#include "platform/keys.h"
 
 #include "platform/terminal_keys.h"
 
@@ -14,15 +16,16 @@ namespace pf = torva::platform;
 constexpr int key_poll_ms = 10;
 // The longest wait before signals are looked at again.
 constexpr int wait_slice_ms = 100;
+constexpr std::uint8_t line_feed = 10;
 
 } // namespace
 
-KeySource terminal_keys(InputReader read) {
+KeySource terminal_keys(InputReader read, int escape_wait_ms) {
     KeySource source;
-    source.poll = [read = std::move(read), decoder = pf::KeyDecoder{}](bool wait,
-                                                                       std::string &keys) mutable {
+    source.poll = [read = std::move(read), decoder = pf::KeyDecoder{},
+                   escape_wait_ms](bool wait, std::string &keys) mutable {
         const bool sequence_open = decoder.pending();
-        const int timeout = sequence_open ? pf::escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
+        const int timeout = sequence_open ? escape_wait_ms : wait ? wait_slice_ms : key_poll_ms;
         const pf::InputByte in = read(timeout);
         switch (in.status) {
         case pf::InputStatus::byte:
@@ -49,14 +52,24 @@ KeySource terminal_keys(InputReader read) {
 
 KeySource pipe_keys(InputReader read) {
     KeySource source;
-    auto drop_line_feed = std::make_shared<bool>(false);
-    source.poll = [read = std::move(read), drop_line_feed](bool wait, std::string &keys) {
+    // What the byte before was: a CR takes the LF right after it along, and the byte after an
+    // extended key's 0 is its scan code, passed on as it is.
+    struct Before {
+        bool carriage_return = false;
+        bool extended = false;
+    };
+    source.poll = [read = std::move(read), before = Before{}](bool wait,
+                                                              std::string &keys) mutable {
         const pf::InputByte in = read(wait ? wait_slice_ms : key_poll_ms);
         switch (in.status) {
         case pf::InputStatus::byte: {
-            const bool dropped = *drop_line_feed && in.byte == 10;
-            *drop_line_feed = false;
-            if (!dropped) keys += static_cast<char>(in.byte);
+            const Before last = before;
+            before = {!last.extended && in.byte == pf::key_enter,
+                      !last.extended && in.byte == pf::key_extended};
+            if (last.extended || in.byte != line_feed)
+                keys += static_cast<char>(in.byte);
+            else if (!last.carriage_return)
+                keys += static_cast<char>(pf::key_enter);
             return KeyPoll::again;
         }
         case pf::InputStatus::timeout:
@@ -68,9 +81,7 @@ KeySource pipe_keys(InputReader read) {
         }
         return KeyPoll::ended;
     };
-    source.raw_line_ended = [drop_line_feed](bool by_carriage_return) {
-        *drop_line_feed = by_carriage_return;
-    };
+    source.raw_lines = true;
     return source;
 }
 

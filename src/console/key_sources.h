@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "platform/terminal_keys.h"
 
 namespace torva::console {
 
@@ -21,9 +22,9 @@ struct KeySource {
     // at signals and the screen between two) and shorter when it only asks whether one waits:
     // appends the keys that came to `keys`.
     std::function<KeyPoll(bool wait, std::string &keys)> poll;
-    // Set for a source whose lines are the bytes up to CR or LF as they are, not typed with
-    // editing: told how the line ended.
-    std::function<void(bool by_carriage_return)> raw_line_ended;
+    // A source whose lines are the bytes up to Enter as they come, not typed at a terminal that
+    // echoes them: Backspace and Delete take the last character back.
+    bool raw_lines = false;
     // The input has ended while `message` says what was awaited. Empty: the program ends.
     std::function<void(const std::string &message)> ended;
 };
@@ -32,9 +33,11 @@ struct KeySource {
 using InputReader = std::function<platform::InputByte(int timeout_ms)>;
 
 // The terminal: keys decoded as the PC keyboard gives them; a lone Escape counts when nothing
-// follows within platform::escape_wait_ms.
-KeySource terminal_keys(InputReader read = platform::read_input_byte);
-// A pipe or file: each byte a key. An LF right after a line that ended with CR belongs to it.
+// follows within `escape_wait_ms`.
+KeySource terminal_keys(InputReader read = platform::read_input_byte,
+                        int escape_wait_ms = platform::escape_wait_ms());
+// A pipe or file: each byte a key, as a script writes them: an LF is Enter, and one right after
+// a CR belongs to that Enter.
 KeySource pipe_keys(InputReader read = platform::read_input_byte);
 
 } // namespace torva::console

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "console/screen.h"
@@ -22,6 +23,13 @@ struct ScreenOnly {};
 struct TerminalScreen {
     platform::TerminalPicture picture;
     int pending_scroll = 0; // times the whole-width window scrolled since the last drawing
+    // The terminal became smaller than the screen: nothing is drawn until it is large again.
+    bool waiting_for_size = false;
+    // The progress line, drawn over the screen from `progress_column` of `progress_row` (screen
+    // places) but no part of it: empty when none is shown.
+    std::string progress;
+    int progress_column = 1;
+    int progress_row = 1;
 };
 
 // The screen as plain text: each row as it scrolls out of the window or is cleared while it
@@ -38,10 +46,12 @@ struct LineCursor {
     int row = 1;
 };
 
-// The line console on a terminal: text goes out as it is written, in UTF-8.
+// The line console on a terminal: text goes out as it is written, in the terminal's charset.
 struct TerminalLine {
     std::string line; // what the cursor's row shows
     LineCursor cursor;
+    bool progress_shown = false;
+    bool progress_below = false; // the progress line took a line below the cursor's
 };
 
 // The line console on a pipe or file: whole lines, and the question a key is awaited for.
@@ -69,6 +79,14 @@ template <typename Any> void show(Any &, const Screen &, std::string &) {}
 template <typename Any> void finish(Any &, const Screen &, std::string &) {}
 template <typename Any> void put_on_line(Any &, std::uint8_t, std::string &) {}
 template <typename Any> void before_input(Any &, std::string &) {}
+template <typename Any>
+void show_progress(Any &, const Screen &, std::string_view, std::string &) {}
+template <typename Any> void erase_progress(Any &, std::string &) {}
+// Whether the output shows nothing new for now (the screen waits for the terminal to be large
+// enough), so that keys typed meanwhile wait too.
+template <typename Any> bool waiting_for_size(const Any &) {
+    return false;
+}
 
 // terminal_output.cpp
 void begin(TerminalScreen &terminal, std::string &out);
@@ -76,7 +94,15 @@ void ring_bell(TerminalScreen &terminal, std::string &out);
 void after_scroll(TerminalScreen &terminal, const Screen &screen);
 // Brings what the operator sees up to date with the screen. After a resize or a stop what the
 // terminal shows is unknown: it is cleared and drawn whole.
+// A terminal resized below 80x25 is cleared and told, in one line, what it needs; the screen
+// is drawn whole again once the terminal is large enough.
 void show(TerminalScreen &terminal, const Screen &screen, std::string &out);
+bool waiting_for_size(const TerminalScreen &terminal);
+// The progress line goes on the cursor's row from its column, cut at the window's edge.
+void show_progress(TerminalScreen &terminal, const Screen &screen, std::string_view text,
+                   std::string &out);
+void erase_progress(TerminalScreen &terminal, std::string &out);
+// Leaves the cursor at the first column of a line of its own, below everything shown.
 void finish(TerminalScreen &terminal, const Screen &screen, std::string &out);
 
 // transcript.cpp
@@ -91,6 +117,11 @@ void put_on_line(TerminalLine &terminal, std::uint8_t c, std::string &out);
 // again on a line of its own, the prompt and what was typed, with the cursor where input goes
 // on.
 void show_line_again(const TerminalLine &terminal, std::string &out);
+// The progress line on the cursor's line when that is empty, else on the next one; erasing it
+// puts the cursor back where it stood.
+void show_progress(TerminalLine &terminal, const Screen &screen, std::string_view text,
+                   std::string &out);
+void erase_progress(TerminalLine &terminal, std::string &out);
 void finish(TerminalLine &terminal, const Screen &screen, std::string &out);
 
 // pipe_line.cpp

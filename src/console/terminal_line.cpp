@@ -1,6 +1,8 @@
 #include "console/outputs.h"
 
-#include "platform/cp437.h"
+#include <algorithm>
+
+#include "platform/terminal_charset.h"
 #include "platform/terminal.h"
 
 namespace torva::console {
@@ -31,7 +33,7 @@ void put_on_line(TerminalLine &terminal, std::uint8_t c, std::string &out) {
         terminal.line.clear();
         return;
     default: {
-        pf::append_utf8(out, pf::cp437_glyph(c));
+        out += pf::terminal_charset().glyphs[c];
         const auto at = static_cast<std::size_t>(cursor.column - 1);
         if (terminal.line.size() <= at) terminal.line.resize(at + 1, ' ');
         terminal.line[at] = static_cast<char>(c);
@@ -49,12 +51,38 @@ void show_line_again(const TerminalLine &terminal, std::string &out) {
     while (!shown.empty() && shown.back() == ' ')
         shown.remove_suffix(1);
     out += "\r\n";
-    out += pf::cp437_to_utf8(shown);
+    pf::append_for_terminal(shown, out);
     out += '\r';
     pf::cursor_forward(terminal.cursor.column - 1, out);
 }
 
+void show_progress(TerminalLine &terminal, const Screen &, std::string_view text,
+                   std::string &out) {
+    if (!terminal.progress_shown) {
+        terminal.progress_below = terminal.cursor.column > 1;
+        if (terminal.progress_below) out += "\r\n";
+        terminal.progress_shown = true;
+        pf::set_line_open(true);
+    }
+    // Never as wide as the terminal, which would wrap it onto a second line.
+    const auto size = pf::terminal_size();
+    const int width = std::min(platform::pc_screen_columns, size ? size->columns : 80) - 1;
+    out += '\r';
+    pf::append_for_terminal(text.substr(0, static_cast<std::size_t>(std::max(0, width))), out);
+    out += "\x1b[K";
+}
+
+void erase_progress(TerminalLine &terminal, std::string &out) {
+    if (!terminal.progress_shown) return;
+    out += "\r\x1b[K";
+    if (terminal.progress_below) out += "\x1b[A";
+    pf::cursor_forward(terminal.cursor.column - 1, out);
+    terminal.progress_shown = false;
+    pf::set_line_open(terminal.cursor.column > 1);
+}
+
 void finish(TerminalLine &terminal, const Screen &, std::string &out) {
+    erase_progress(terminal, out);
     // The shell's prompt, or whatever comes next, starts a line of its own.
     if (terminal.cursor.column > 1) out += "\r\n";
     terminal.cursor.column = 1;

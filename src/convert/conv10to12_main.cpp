@@ -5,11 +5,13 @@
 
 int main(int argc, char **argv) {
     using namespace torva::convert;
-    start_conversion_program(argc, argv, "conv10to12", "CONV1012", "1.2",
-                             "Converts the data files of a Torva BBS release 1 installation, in "
-                             "place, to release 1.2.");
+    start_conversion_program(argc, argv,
+                             {"conv10to12", "CONV1012", "1.2",
+                              "Converts the data files of a Torva BBS release 1 installation, in "
+                              "place, to release 1.2.",
+                              release_12_files()});
     if (!confirm_conversion({banner_12, {"Will Convert From:", "Torva BBS Ver 1"}}))
-        torva::platform::end_program(0);
+        end_declined_run();
     namespace in = torva::installation;
     in::require_release({"conv10to12", in::Release::release_1, in::Release::release_12, "CONV1012"},
                         read_yes_or_no);

@@ -135,6 +135,13 @@ void keep_release_12_files(Backup &backup, const df::SystemConfig &system) {
     backup.keep_replaced(data_file_name(system, "user.lst"));
 }
 
+std::vector<pf::HelpItem> release_12_files() {
+    return {{"STATUS.DAT", "the system configuration, in the home directory: renamed STUFF.DAT"},
+            {"GFILES\\STRING.DAT", "the string table: the texts of release 1.2 added"},
+            {"GFILES\\POLIST.DAT", "the protocol list (at most 50), converted"},
+            {"GFILES\\USER.LST", "the user records, stamped for release 1.2"}};
+}
+
 // ---- String patches ----------------------------------------------------------------------------
 
 StringPatch clear_reserved_text() {
@@ -220,28 +227,63 @@ void run_release_12_conversion(std::string_view backup_name,
     backup.report_success();
 }
 
-void start_conversion_program(int argc, char **argv, std::string_view name,
-                              std::string_view backup_name, std::string_view version,
-                              std::string_view summary) {
+void start_conversion_program(int argc, char **argv, const ConversionProgram &program) {
+    const std::string name(program.name), backup_name(program.backup_name);
     const std::string undo = "puts the installation back as it was before the newest finished "
                              "run of " +
-                             std::string(name) +
-                             " in this home directory (after a "
-                             "question naming its backup folder, BACKUP\\" +
-                             std::string(backup_name) + ".nnn) and marks that folder undone.";
+                             name +
+                             " in this home directory (after a question naming its backup "
+                             "folder, BACKUP\\" +
+                             backup_name + ".nnn) and marks that folder undone.";
     const std::string dry_run = "makes the checks and asks the questions of a run, up to its "
                                 "first change, then shows what the run would replace, rename, "
                                 "create and keep, and changes nothing. Exit code: 0 when the run "
                                 "would start, else the code it would end with.";
-    const std::vector<std::string> options = pf::start_program(
-        argc, argv, {name, version, summary, {{"--undo", undo}, {"--dry-run", dry_run}}});
+    const std::string version = "writes release " + std::string(program.release) + " data files";
+    std::vector<pf::HelpItem> files = program.files;
+    const std::string backup_folder = "BACKUP\\" + backup_name + ".nnn";
+    files.push_back({backup_folder, "made by each run before its first change: the files as they "
+                                    "were, and JOURNAL.TXT, the run's journal, which --undo and "
+                                    "the roll-back of a run cut short read"});
+    std::vector<pf::HelpItem> codes{
+        {"0", "the run finished: its output has the line \"Conversion complete.\" (then the "
+              "backup folder). Also 0: a declined run (N to \"Continue(Y/N)? \" or another "
+              "question before the first change), whose last line is \"Nothing has been "
+              "changed.\"; a dry run; an --undo done, declined or with nothing to undo. A "
+              "script tells a conversion that ran from one that did not by the line "
+              "\"Conversion complete.\""},
+        {"1", "the input ended while an answer was awaited (keys through a pipe), or the "
+              "current directory lies on no mapped drive"},
+        pf::exit_help::file_not_found,
+        pf::exit_help::path_not_found,
+        {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
+              "off the folders mapped as drives; also no backup folder number left, and an "
+              "--undo while a later run is not undone"}};
+    if (program.converts_protocol_list)
+        codes.push_back({"50", "POLIST.DAT holds more than 50 protocols; nothing has been "
+                               "changed"});
+    codes.push_back({"64", "an argument it does not know, or --undo with --dry-run; nothing "
+                           "was done"});
+    codes.push_back({"65", "the installation is not of the release this program converts (it "
+                           "says which program applies), or a run cut short is not rolled back "
+                           "yet; nothing has been changed"});
+    codes.push_back(pf::exit_help::read_past_end);
+    codes.push_back({"101", "disk full or write failed, or the room the run needs is not free "
+                            "(nothing has been changed then)"});
+    codes.push_back(pf::exit_help::signalled);
+    const pf::ProgramInfo info{.name = program.name,
+                               .version = version,
+                               .summary = program.summary,
+                               .options = {{"--undo", undo}, {"--dry-run", dry_run}},
+                               .files = files,
+                               .exit_codes = codes};
+    const std::vector<std::string> options = pf::start_program(argc, argv, info);
     const auto asked = [&](std::string_view option) {
         return std::find(options.begin(), options.end(), option) != options.end();
     };
     const bool undo_asked = asked("--undo");
     if (undo_asked && asked("--dry-run")) {
-        std::fprintf(stderr, "%s: --undo and --dry-run do not go together.\n",
-                     std::string(name).c_str());
+        std::fprintf(stderr, "%s: --undo and --dry-run do not go together.\n", name.c_str());
         pf::end_program(64);
     }
     installation::set_dry_run(asked("--dry-run"));
@@ -250,8 +292,12 @@ void start_conversion_program(int argc, char **argv, std::string_view name,
     // nothing, and the release check then names the run cut short.
     if (!installation::dry_run()) installation::offer_rollback(read_yes_or_no);
     if (undo_asked)
-        pf::end_program(
-            installation::undo_latest_run(std::string(name), backup_name, read_yes_or_no));
+        pf::end_program(installation::undo_latest_run(name, backup_name, read_yes_or_no));
+}
+
+void end_declined_run() {
+    console::write_line("Nothing has been changed.");
+    pf::end_program(0);
 }
 
 } // namespace torva::convert

@@ -19,6 +19,7 @@
 #include "datafiles/user_record.h"
 #include "installation/transaction.h"
 #include "platform/failure.h"
+#include "platform/program_entry.h"
 
 namespace torva::convert {
 
@@ -79,6 +80,8 @@ void check_release_12_steps(const datafiles::SystemConfig &system,
 
 // Keeps STATUS.DAT (renamed) and the files of the three shared data steps.
 void keep_release_12_files(Backup &backup, const datafiles::SystemConfig &system);
+// The files conv10to12 and conv11to12 read and write, for --help.
+std::vector<platform::HelpItem> release_12_files();
 
 // ---- The shared steps -------------------------------------------------------------------------
 
@@ -106,10 +109,22 @@ void stamp_user_record(datafiles::UserRecord &user);
 void run_release_12_conversion(std::string_view backup_name,
                                const std::vector<StringPatch> &patches);
 
+// What a conversion program's entry and --help need to know about it.
+struct ConversionProgram {
+    std::string_view name;        // "conv12to13"
+    std::string_view backup_name; // the DOS base name of its backup folders: "CONV1213"
+    std::string_view release;     // the release it writes: "1.2"
+    std::string_view summary;
+    std::vector<platform::HelpItem> files; // what it reads and writes, for --help
+    bool converts_protocol_list = true;    // and so may end with too_many_protocols_code
+};
+
 // Runs the program entry: start-up, console, the roll-back of a run cut short, and --undo,
-// which ends the program. `backup_name` is the DOS base name of its backup folders.
-void start_conversion_program(int argc, char **argv, std::string_view name,
-                              std::string_view backup_name, std::string_view version,
-                              std::string_view summary);
+// which ends the program.
+void start_conversion_program(int argc, char **argv, const ConversionProgram &program);
+
+// A declined run (N to a question before the first change) ends with this line and code 0, so
+// that a script tells it from a finished run, whose output has "Conversion complete.".
+[[noreturn]] void end_declined_run();
 
 } // namespace torva::convert

@@ -9,12 +9,24 @@
 
 int main(int argc, char **argv) {
     using namespace torva::convert;
-    start_conversion_program(argc, argv, "tgconv", "TGCONV", "1.2",
-                             "Converts the data files of a Telegard BBS 2.5i or 2.5k installation, "
-                             "in place, to Torva BBS release 1.2.");
+    start_conversion_program(
+        argc, argv,
+        {"tgconv",
+         "TGCONV",
+         "1.2",
+         "Converts the data files of a Telegard BBS 2.5i or 2.5k installation, in place, to "
+         "Torva BBS release 1.2. It asks the node number the modem configuration is for.",
+         {{"STATUS.DAT", "Telegard's system record, in the home directory: converted, and "
+                         "renamed STUFF.DAT"},
+          {"GFILES\\MODEM.DAT", "Telegard's modem configuration (read): written as "
+                                "MODEMn.DAT for node n"},
+          {"GFILES\\EVENTS.DAT", "the events, converted (through EVENTS.TMP)"},
+          {"GFILES\\STRING.DAT", "the string table: the texts of later releases added"},
+          {"GFILES\\POLIST.DAT", "the protocol list (at most 50), converted"},
+          {"GFILES\\USER.LST", "the user records, stamped for release 1.2"}}});
     if (!confirm_conversion(
             {banner_12, {"Will Convert From:", "Telegard BBS Ver 2.5i", "Telegard BBS Ver 2.5k"}}))
-        torva::platform::end_program(0);
+        end_declined_run();
     namespace in = torva::installation;
     in::require_release({"tgconv", in::Release::telegard_25, in::Release::release_12, "TGCONV"},
                         read_yes_or_no);

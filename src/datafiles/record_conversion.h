@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "console/progress.h"
 #include "datafiles/field_types.h"
 #include "datafiles/file_replacement.h"
 #include "datafiles/record_file.h"
+#include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -33,10 +35,18 @@ Record read_first_record(std::string_view name,
     return record;
 }
 
+// The progress of a pass over the records of a data file, under its DOS name.
+inline console::Progress record_progress(std::string_view name, std::uint64_t records) {
+    return console::start_progress(
+        platform::escape_controls(platform::ascii_upper(platform::last_component(name))), "records",
+        records);
+}
+
 // Every whole record of `source`, from where it stands, through `change` (In -> Out) into
-// `work`, a block at a time. A trailing partial record is not read.
+// `work`, a block at a time, reported to `progress`. A trailing partial record is not read.
 template <typename In, typename Out, typename Change>
-void convert_records(RecordFile<In> &source, FileReplacement &work, Change change) {
+void convert_records(RecordFile<In> &source, FileReplacement &work, Change change,
+                     console::Progress &progress) {
     const std::uint64_t count = source.count() - source.position();
     const std::size_t per_block =
         std::max<std::size_t>(1, conversion_block_bytes / std::max(sizeof(In), sizeof(Out)));
@@ -53,7 +63,16 @@ void convert_records(RecordFile<In> &source, FileReplacement &work, Change chang
             out[i] = change(std::as_const(in[i]));
         work.write(out.data(), records * sizeof(Out));
         done += records;
+        console::report_progress(progress, done);
     }
+}
+
+// convert_records with a progress of its own, which ends with the pass.
+template <typename In, typename Out, typename Change>
+void convert_records(RecordFile<In> &source, FileReplacement &work, Change change) {
+    console::Progress progress = record_progress(source.name(), source.count() - source.position());
+    convert_records<In, Out>(source, work, change, progress);
+    console::end_progress(progress);
 }
 
 // Replaces the file `name` with its records converted from In to Out (see convert_records),
@@ -63,9 +82,12 @@ void convert_file(std::string_view name, std::string_view work_name, Change chan
     auto source = RecordFile<In>::open(name, platform::OpenMode::read_only);
     FileReplacement work(std::string(name), std::string(work_name),
                          FileReplacement::Report::work_file);
-    convert_records<In, Out>(source, work, change);
+    // The line stays while the new version is put on the disk, which is part of the step.
+    console::Progress progress = record_progress(name, source.count());
+    convert_records<In, Out>(source, work, change, progress);
     source.close();
     work.commit();
+    console::end_progress(progress);
 }
 
 // Changes every whole record of the file `name` (at least one) with `change(Record &)`; a
@@ -77,13 +99,18 @@ void update_in_place(std::string_view name, Change change) {
         platform::fail_file_operation("read", name, platform::dos_error::read_past_end);
     FileReplacement work(std::string(name), work_file_name(name),
                          FileReplacement::Report::work_file);
-    convert_records<Record, Record>(source, work, [&](Record record) {
-        change(record);
-        return record;
-    });
+    console::Progress progress = record_progress(name, source.count());
+    convert_records<Record, Record>(
+        source, work,
+        [&](Record record) {
+            change(record);
+            return record;
+        },
+        progress);
     work.copy_rest(source.stream());
     source.close();
     work.commit();
+    console::end_progress(progress);
 }
 
 } // namespace torva::datafiles

@@ -304,7 +304,10 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
             console::write_line("  " + pf::escape_controls(path));
     }
     console::write("Undo it(Y/N)? ");
-    if (!ask()) return 0;
+    if (!ask()) {
+        console::write_line("Nothing has been changed.");
+        return 0;
+    }
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
     const auto left = put_back(target->folder, target->journal);

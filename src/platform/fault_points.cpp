@@ -1,10 +1,12 @@
 #include "platform/fault_points.h"
 
 #ifdef TORVA_FAULT_POINTS
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -62,6 +64,14 @@ int fault_point() {
     return p.code;
 }
 
+void slow_block() {
+    static const long wait_ms = [] {
+        const char *ms = std::getenv("TORVA_SLOW_BLOCK_MS");
+        return ms != nullptr ? std::atol(ms) : 0L;
+    }();
+    if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+}
+
 bool fault_points_enabled() {
     return true;
 }
@@ -71,6 +81,8 @@ bool fault_points_enabled() {
 int fault_point() {
     return 0;
 }
+
+void slow_block() {}
 
 bool fault_points_enabled() {
     return false;

@@ -6,13 +6,20 @@
 //                          process stops there with SIGKILL, as at a power cut
 //   TORVA_FAULT_TALLY=F    the number of file operations the process made is written to F when
 //                          it ends normally, so that a test knows how far to walk
-// In every other build fault_point() does nothing.
+//   TORVA_SLOW_BLOCK_MS=N  each block of a long step that reports its progress (a
+//                          conversion's block of records, a copy's block of bytes, a file put
+//                          in place) waits N ms first, as on a slow disk, so that a test
+//                          sees the progress line
+// In every other build fault_point() and slow_block() do nothing.
 #pragma once
 
 namespace torva::platform {
 
 // 0 to go on; otherwise the DOS code the file operation is to fail with.
 int fault_point();
+
+// The wait of TORVA_SLOW_BLOCK_MS, before one block of a long step.
+void slow_block();
 
 // Whether this build honours the variables above.
 bool fault_points_enabled();

@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -162,6 +163,24 @@ std::uint8_t alt_control_scan_code(std::uint8_t typed) {
 }
 
 } // namespace
+
+int escape_wait_ms(const char *escdelay) {
+    constexpr int usual_ms = 50;
+    constexpr int longest_ms = 10000;
+    if (escdelay == nullptr || *escdelay == '\0') return usual_ms;
+    int ms = 0;
+    for (const char *c = escdelay; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return usual_ms;
+        ms = ms * 10 + (*c - '0');
+        if (ms > longest_ms) return usual_ms;
+    }
+    return ms;
+}
+
+int escape_wait_ms() {
+    static const int ms = escape_wait_ms(std::getenv("ESCDELAY"));
+    return ms;
+}
 
 void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
     switch (state_) {

@@ -8,8 +8,12 @@
 
 namespace torva::platform {
 
-// How long a lone Escape waits for the rest of a sequence before it counts as the Escape key.
-inline constexpr int escape_wait_ms = 50;
+// How long a lone Escape waits for the rest of a sequence before it counts as the Escape key:
+// ESCDELAY in milliseconds, as curses programs read it (a whole number up to 10000; anything
+// else is passed over), else 50.
+int escape_wait_ms();
+// The same rule on a given value of ESCDELAY; nullptr when it is not set.
+int escape_wait_ms(const char *escdelay);
 
 // A small state machine, fed one byte at a time. Sequences it does not know are dropped whole,
 // never passed on as keys.
@@ -19,7 +23,7 @@ public:
     void feed(std::uint8_t byte, std::string &keys);
     // True while the bytes so far may be the start of a longer sequence.
     bool pending() const { return state_ != State::ground; }
-    // Nothing more came within escape_wait_ms: a lone Escape is the Escape key, the start of a
+    // Nothing more came within escape_wait_ms(): a lone Escape is the Escape key, the start of a
     // sequence or of a UTF-8 character is dropped.
     void time_out(std::string &keys);
 

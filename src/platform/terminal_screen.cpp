@@ -1,6 +1,6 @@
 #include "platform/terminal_screen.h"
 
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::platform {
 namespace {
@@ -106,7 +106,7 @@ bool draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
                 move_cursor(out, column, row);
             out += pen_change(picture.pen, screen[at].attr.byte);
             picture.pen = screen[at].attr.byte;
-            append_utf8(out, cp437_glyph(screen[at].character));
+            out += terminal_charset().glyphs[screen[at].character];
             picture.cells[at] = wanted;
             cells_sent = true;
             // In the last column the terminal waits to wrap: its cursor is then not known.

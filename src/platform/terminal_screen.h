@@ -1,6 +1,6 @@
 // Drawing the 80x25 PC text screen on an ANSI/VT terminal: what the terminal shows is kept
 // cell by cell, and only the cells that differ from the screen are sent, with the PC colours
-// turned into the terminal's and the code page 437 glyphs into UTF-8.
+// turned into the terminal's and the code page 437 glyphs into the terminal's charset.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "console/progress.h"
 #include "console/prompts.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
@@ -195,7 +196,9 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     };
 
     static auto *buffer = new std::vector<unsigned char>(copy_block);
-    for (;;) {
+    console::Progress progress = console::start_progress(
+        platform::escape_controls(platform::last_component(destination)), "bytes", size);
+    for (std::uint64_t copied = 0;;) {
         std::size_t got = 0;
         if (const int code = platform::read_file(from, buffer->data(), copy_block, got);
             code != 0) {
@@ -207,7 +210,9 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
             return result;
         }
         if (got < copy_block) break;
+        console::report_progress(progress, copied += got);
     }
+    console::end_progress(progress);
     // The source's date and time, taken through the open files: failures change nothing.
     if (platform::FileTime time; platform::get_file_time(from, time) == 0)
         (void)platform::set_file_time(to, time);
@@ -255,6 +260,9 @@ void finish_moves() {
     } else if (const int code = platform::sync_file_system(directory); code != 0) {
         platform::fail_file_operation("write", pending.moves.front().destination, code);
     }
+    const std::string shown_directory = platform::escape_controls(pending.directory);
+    console::Progress progress =
+        console::start_progress(shown_directory, "copies in place", pending.moves.size());
     for (; pending.renamed < pending.moves.size(); ++pending.renamed) {
         const PendingMove &move = pending.moves[pending.renamed];
         if (const int code = platform::replace_file(move.work, move.destination,
@@ -262,15 +270,21 @@ void finish_moves() {
             code != 0)
             platform::fail_file_operation("rename", move.destination, code);
         note_written(move.destination);
+        console::report_progress(progress, pending.renamed + 1);
     }
+    console::end_progress(progress);
     if (const int code = platform::sync_directory(directory); code != 0)
         platform::fail_file_operation("write", directory, code);
     std::set<std::string> source_folders;
+    progress = console::start_progress(shown_directory, "sources deleted", pending.moves.size());
+    std::uint64_t deleted = 0;
     for (const PendingMove &move : pending.moves) {
         if (const int code = platform::delete_file(move.source); code != 0)
             platform::fail_file_operation("delete", move.source, code);
         source_folders.insert(folder_of(move.source));
+        console::report_progress(progress, ++deleted);
     }
+    console::end_progress(progress);
     pending.moves.clear();
     pending.renamed = 0;
     pending.work_names.clear();

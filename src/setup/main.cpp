@@ -6,18 +6,50 @@
 #include "platform/program_entry.h"
 #include "setup/main_flow.h"
 
+#include <string>
+
 int main(int argc, char **argv) {
     namespace in = torva::installation;
-    const bool undo = !torva::platform::start_program(
-        argc, argv,
-        {"TVSETUP", torva::setup::setup_version,
-         "Sets up a Torva BBS installation in the current directory, the BBS home: creates its\n"
-         "directories, writes every data file of a new installation and moves the data, text,\n"
-         "colour and menu files into place, or recreates STUFF.DAT alone.",
-         {{"--undo", "puts the installation back as it was before the newest run of TVSETUP "
-                     "that replaced files of an existing installation (after a question naming "
-                     "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."}}})
-                          .empty();
+    namespace pf = torva::platform;
+    const std::string version =
+        "TVSETUP " + std::string(torva::setup::setup_version) + ", writes release 1.2 data files";
+    const pf::ProgramInfo info{
+        "TVSETUP",
+        version,
+        "Sets up a Torva BBS installation in the current directory, the BBS home: creates its\n"
+        "directories, writes every data file of a new installation and moves the data, text,\n"
+        "colour and menu files into place, or recreates STUFF.DAT alone.",
+        {{"--undo", "puts the installation back as it was before the newest run of TVSETUP "
+                    "that replaced files of an existing installation (after a question naming "
+                    "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."}},
+        {{"STUFF.DAT", "the system configuration, in the home directory, with the nine paths; "
+                       "the one file \"[2] Recreate STUFF.DAT\" writes"},
+         {"GFILES\\*", "every data file of a new installation (USER.LST, STRING.DAT, "
+                       "MODEM1.DAT, EVENTS.DAT and the others), written by \"[1] Initialize "
+                       "BBS\" in the directories it asks for and creates (GFILES, MSGS, "
+                       "MENUS, TFILES, AFILES, TRAP, TEMP with TEMP\\1\\1 to TEMP\\1\\4, "
+                       "SWAP)"},
+         {"*.DIR *.ANS *.MSG", "with *.CFG, *.MNU and COMPUTER.TXT: moved from the home "
+                               "directory into GFILES, AFILES and MENUS"},
+         {"BACKUP\\TVSETUP.nnn", "made before a run over an existing installation changes "
+                                 "it: the files as they were, and the run's JOURNAL.TXT"}},
+        {},
+        {{"0", "the run finished, [3] Quit was chosen, N was answered to \"Roll back(Y/N)? \", "
+               "or an --undo was done, declined or had nothing to undo"},
+         {"1", "N to \"Proceed? \" over an existing installation (nothing has been changed); "
+               "a directory that could not be made; the input ended while a key was awaited "
+               "(keys through a pipe); a terminal smaller than 80x25; the current directory "
+               "on no mapped drive"},
+         pf::exit_help::file_not_found,
+         pf::exit_help::path_not_found,
+         {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
+               "off the folders mapped as drives; also no backup folder number left, and an "
+               "--undo while a later run is not undone"},
+         pf::exit_help::usage,
+         pf::exit_help::read_past_end,
+         {"101", "disk full or write failed, or the room a backup needs is not free"},
+         pf::exit_help::signalled}};
+    const bool undo = !pf::start_program(argc, argv, info).empty();
     if (undo) {
         torva::console::start_line_console();
         in::offer_rollback(in::read_yes_or_no);

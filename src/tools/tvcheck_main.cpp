@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
     const auto options = pf::start_program(
         argc, argv,
         {"tvcheck",
-         "1.3",
+         "checks an installation of any release, changing nothing",
          "Checks the Torva BBS installation in the current directory and changes nothing: which "
          "release it is and what to run next; the nine paths of STUFF.DAT as DOS will find them "
          "(a directory, on a mapped drive, every component there, valid 8.3 names, no names "
@@ -28,9 +28,15 @@ int main(int argc, char **argv) {
          "twins); work files left over; an unfinished run; the backup folders. One line per "
          "finding: OK, WARN or FAIL and the path, then a summary line.",
          {{"--json", "the findings as one JSON object, for scripts"}},
-         "Exit codes: 0 when nothing fails (warnings alone included); 1 when something fails; 2 "
-         "on trouble (the report could not be made or written); 64 for an argument it does not "
-         "know; 1 when the current directory lies on no mapped drive."});
+         {{"STUFF.DAT", "or STATUS.DAT: the system file, in the home directory, and every file "
+                        "and directory its paths name (read)"},
+          {"GFILES\\*", "the data files (read), and the backup folders BACKUP\\*.nnn with "
+                        "their journals"}},
+         {},
+         {{"0", "nothing fails (warnings alone included)"},
+          {"1", "something fails, or the current directory lies on no mapped drive"},
+          {"2", "trouble: the report could not be made or written"},
+          pf::exit_help::usage}});
     try {
         const tools::CheckReport report = tools::check_installation();
         const std::string text =

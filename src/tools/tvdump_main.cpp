@@ -6,50 +6,50 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_entry.h"
 #include "tools/tvdump.h"
 
 namespace {
 
 using namespace torva::tools;
 
-constexpr std::string_view version = "1.3";
+namespace pf = torva::platform;
 
-constexpr std::string_view help_text = R"(Usage: tvdump [OPTION...] FILE...
-       tvdump --diff OLD NEW [OPTION...]
-       tvdump --layouts
-
-Shows the records of BBS data files field by field, and changes nothing. FILE
-is a host path or a DOS name through the drive mapping (C:\BBS\GFILES\USER.LST),
-found without regard to case. The layout comes from the file's name and, where
-one name has had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT,
-MODEM.DAT), from its size.
-
-  --type NAME        use layout NAME (see --layouts) whatever the file's name
-  --layouts          list every layout with its fields: offset, width,
-                     encoding, name
-  --json             one JSON object per record (JSON Lines), for scripts
-  --record N         only record N (records count from 0)
-  --records A-B      only records A to B
-  --field NAME,...   only these fields (the option may be given more than once)
-  --raw              each field's stored bytes in hex as well
-  --show-secrets     passwords as stored; without it they are masked
-  --diff OLD NEW     compare two versions field by field, record by record: two
-                     files, a file and the folder holding its namesake, or the
-                     matching files of two folders (BACKUP\CONV1213.001 GFILES)
-  -h, --help         this text
-  --version          the program's version
-
-Damaged data is shown with a mark: a text whose length byte is above its
-capacity (cut to the capacity), a trailing partial record (with its bytes), a
-file of the wrong size.
-
-Drives: TORVA_DRIVE_C=<folder> (any letter A-Z) mounts a folder as that drive;
-without it, drive C: is the root folder /.
-
-Exit codes: 0 shown, or (--diff) the files are equal; 1 (--diff) they differ;
-2 a file could not be read, fits no layout or lacks a named field; 64 the
-command line was not understood.
-)";
+const pf::ProgramInfo &program_info() {
+    static const pf::ProgramInfo info{
+        "tvdump",
+        "shows and compares data files of every release, changing nothing",
+        "Shows the records of BBS data files field by field, and changes nothing. FILE is a host "
+        "path or a DOS name through the drive mapping (C:\\BBS\\GFILES\\USER.LST), found "
+        "without regard to case. The layout comes from the file's name and, where one name has "
+        "had several layouts (STATUS.DAT, EVENTS.DAT, POLIST.DAT, MODEM.DAT), from its size. "
+        "Damaged data is shown with a mark: a text whose length byte is above its capacity (cut "
+        "to the capacity), a trailing partial record (with its bytes), a file of the wrong size.",
+        {{"--type", "use layout NAME (see --layouts) whatever the file's name", "NAME"},
+         {"--layouts", "list every layout with its fields: offset, width, encoding, name"},
+         {"--json", "one JSON object per record (JSON Lines), for scripts"},
+         {"--record", "only record N (records count from 0)", "N"},
+         {"--records", "only records A to B", "A-B"},
+         {"--field", "only these fields (the option may be given more than once)", "NAME,..."},
+         {"--raw", "each field's stored bytes in hex as well"},
+         {"--show-secrets", "passwords as stored; without it they are masked"},
+         {"--diff",
+          "compare two versions field by field, record by record: two files, "
+          "a file and the folder holding its namesake, or the matching files "
+          "of two folders (BACKUP\\CONV1213.001 GFILES)",
+          "OLD NEW"}},
+        {{"FILE...", "the data files named (read only)"}},
+        {},
+        {{"0", "shown, or (--diff) the files are equal"},
+         {"1", "(--diff) they differ"},
+         {"2", "a file could not be read, fits no layout or lacks a named field"},
+         {"64", "the command line was not understood"}},
+        "Usage: tvdump [OPTION...] FILE...\n"
+        "       tvdump --diff OLD NEW [OPTION...]\n"
+        "       tvdump --layouts\n",
+        false};
+    return info;
+}
 
 [[noreturn]] void finish(Output &out, int code) {
     if (!out.flush()) {
@@ -93,11 +93,11 @@ int main(int argc, char **argv) {
         };
         if (arg == "--help" || arg == "-h") {
             Output out(stdout);
-            out.buffer() += help_text;
+            out.buffer() += pf::help_text(program_info());
             finish(out, tvdump_exit::ok);
         } else if (arg == "--version") {
             Output out(stdout);
-            out.buffer() += "tvdump " + std::string(version) + "\n";
+            out.buffer() += pf::version_line(program_info());
             finish(out, tvdump_exit::ok);
         } else if (arg == "--layouts") {
             layouts = true;

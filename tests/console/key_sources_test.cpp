@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/console_parts.h"
+#include "platform/terminal_keys.h"
 #include "console_helpers.h"
 
 namespace torva::console {
@@ -40,6 +41,7 @@ struct EscapeCase {
     std::vector<std::pair<int, char>> arrivals;
     std::string keys; // the keys of the first 200 ms
     int first_key_at; // when the first of them could be read
+    int escape_wait_ms = 50;
 };
 
 void PrintTo(const EscapeCase &c, std::ostream *os) {
@@ -48,10 +50,11 @@ void PrintTo(const EscapeCase &c, std::ostream *os) {
 
 class lone_escape : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(lone_escape, CountsAfterFiftyMillisecondsUnlessASequenceGoesOn) {
+TEST_P(lone_escape, CountsAfterItsWaitUnlessASequenceGoesOn) {
     const EscapeCase &c = GetParam();
     TimedInput input{c.arrivals};
-    KeySource source = terminal_keys([&input](int timeout_ms) { return input.read(timeout_ms); });
+    KeySource source = terminal_keys([&input](int timeout_ms) { return input.read(timeout_ms); },
+                                     c.escape_wait_ms);
     std::string keys;
     int first_key_at = -1;
     while (input.now < 200) {
@@ -69,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"UpWithinTheWait", {{0, '\x1b'}, {30, '['}, {45, 'A'}}, testing::up, 45},
         // Each byte restarts the wait: the sequence is whole 90 ms after it began.
         EscapeCase{"UpByteByByte", {{0, '\x1b'}, {45, '['}, {90, 'A'}}, testing::up, 90},
-        EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, "\x1b[A", 50}),
+        EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, "\x1b[A", 50},
+        // ESCDELAY=100: the same bytes are the Up key, and a lone Escape waits longer.
+        EscapeCase{"BracketWithinALongerWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, testing::up,
+                   70, 100},
+        EscapeCase{"AloneWithALongerWait", {{0, '\x1b'}}, "\x1b", 100, 100}),
     [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // The same promise on real input: a lone Escape written to standard input is the Escape key
@@ -115,33 +122,49 @@ InputReader pipe_of(std::string bytes) {
     };
 }
 
-TEST(pipe_keys, AnLfRightAfterALineThatEndedWithCrBelongsToIt) {
+// Keys as a script writes them: LF is Enter, CR LF one Enter, and Backspace and Delete edit a
+// line as at the terminal.
+TEST(pipe_keys, LineEndsAndEditingAsAScriptWritesThem) {
     struct Case {
-        const char *input;
-        bool line_first;  // a line is read first, else a key
-        const char *then; // the keys read after it
+        std::string input;
+        const char *line; // the line read first; nullptr: keys only
+        const char *shown;
+        std::string then; // the keys read after it
     };
     const Case cases[] = {
-        {"12\r\nYN", true, "YN"}, // CR LF ends the line
-        {"12\n\nY", true, "\nY"}, // a line ended by LF: the next LF is a key
-        {"12\r\rY", true, "\rY"}, // only an LF is taken with the CR
-        {"\r\nY", false, "\nY"},  // a CR read as a key takes nothing with it
+        {"12\r\nYN", "12", "12\n", "YN"},       // CR LF ends the line once
+        {"12\n\nY", "12", "12\n", "\rY"},       // a second LF is an Enter of its own
+        {"12\r\rY", "12", "12\n", "\rY"},       // only an LF is taken with the CR
+        {"12\n\r\nY", "12", "12\n", "\rY"},    // LF, then CR LF: two Enters
+        {"12\b3\x7f" "4\r", "14", "14\n", ""},   // Backspace and Delete take one back
+        {"\b\x7f" "1\n", "1", "1\n", ""},        // ... and nothing when there is none
+        {"\r\nY", nullptr, "", "\rY"},          // CR LF as keys: one Enter
+        {"\nY", nullptr, "", "\rY"},             // LF alone is Enter
+        {std::string("\0\nY", 3), nullptr, "", std::string("\0\nY", 3)}, // a scan code stays
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
         std::string shown;
         start_console(PipeLine{}, pipe_keys(pipe_of(c.input)),
                       [&shown](std::string_view bytes) { shown += bytes; });
-        if (c.line_first) {
-            EXPECT_EQ(read_line(255), "12") << c.input;
-            EXPECT_EQ(shown, "12\n") << c.input;
-        } else {
-            EXPECT_EQ(read_key(), '\r');
+        if (c.line != nullptr) {
+            EXPECT_EQ(read_line(255), c.line);
         }
+        EXPECT_EQ(shown, c.shown);
         std::string keys;
-        for (std::size_t i = 0; i < std::string_view(c.then).size(); ++i)
+        for (std::size_t i = 0; i < c.then.size(); ++i)
             keys += static_cast<char>(read_key());
-        EXPECT_EQ(keys, c.then) << c.input;
+        EXPECT_EQ(keys, c.then);
     }
+}
+
+TEST(escape_wait, IsEscdelayInMillisecondsWhenItIsAWholeNumberOfAtMostTenSeconds) {
+    const std::pair<const char *, int> cases[] = {
+        {nullptr, 50}, {"", 50},   {"25", 25},    {"0", 0},      {"10000", 10000},
+        {"10001", 50}, {"-5", 50}, {"12ms", 50},  {" 20", 50},   {"99999999999999", 50},
+    };
+    for (const auto &[value, ms] : cases)
+        EXPECT_EQ(platform::escape_wait_ms(value), ms) << (value ? value : "(not set)");
 }
 
 } // namespace

@@ -130,8 +130,8 @@ TEST(TmuxPane, ALongDefaultShowsExactlyTheTextKept) {
     std::filesystem::remove_all(dir);
 }
 
-// Piped keys that run out in the middle of a field edit: the message stands below the blue
-// field, in the normal colours, and the field keeps what the keys typed.
+// Piped keys that run out in the middle of a field edit: the message stands below the field,
+// in the normal colours, and the field keeps what the keys typed, in its colours after editing.
 TEST(TmuxPane, InputThatEndsInAFieldIsReportedBelowIt) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     char pattern[] = "/tmp/torva-demo-XXXXXX";
@@ -142,7 +142,7 @@ TEST(TmuxPane, InputThatEndsInAFieldIsReportedBelowIt) {
     const auto screen = pane.wait_for("EXIT=1");
     ASSERT_GE(screen.size(), 9u);
     EXPECT_EQ(row_text(screen[6]), "GFILES pathname: 1");
-    EXPECT_TRUE(coloured(screen, 7, 18, 57, 15, 1));
+    EXPECT_TRUE(coloured(screen, 7, 18, 57, 11, 0));
     EXPECT_EQ(row_text(screen[7]), message);
     EXPECT_TRUE(coloured(screen, 8, 1, static_cast<int>(message.size()), 7, 0));
     EXPECT_EQ(row_text(screen[8]), "EXIT=1");

@@ -7,8 +7,10 @@ error.
 
 Each BIN folder holds TVSETUP, tgconv, conv10to12, conv11to12 and conv12to13. Both runs of a
 case start from the same copy at the same host path, so the paths the programs print agree.
-One difference is expected and accepted: conv12to13 stores each exchanged name as a text cut to
-its 36 characters, so a length byte above 36 comes out as 36 where the older build carried it on.
+Two differences are expected and accepted: conv12to13 stores each exchanged name as a text cut
+to its 36 characters, so a length byte above 36 comes out as 36 where the older build carried it
+on; and a conversion declined with "N" ends with the line "Nothing has been changed." that the
+older build did not write.
 """
 import os
 import random
@@ -19,6 +21,7 @@ import tempfile
 
 PROGRAMS = ["TVSETUP", "tgconv", "conv10to12", "conv11to12", "conv12to13"]
 USER = 893
+DECLINED = b"Nothing has been changed.\n"
 
 
 def put_text(record, offset, text):
@@ -221,6 +224,8 @@ def is_journal_addition(path):
 def compare(case, base, new):
     faults = []
     for what, a, b in zip(("exit code", "stdout", "stderr"), base[:3], new[:3]):
+        if what == "stdout" and b == a + DECLINED:
+            continue
         if a != b:
             faults.append("%s differs: %r / %r" % (what, a[-300:] if what != "exit code" else a,
                                                   b[-300:] if what != "exit code" else b))

@@ -136,7 +136,8 @@ TEST_F(Release13Conversion, NamedValuesMoveAsTheReleaseSays) {
     EXPECT_EQ(declined.exit_code, 0);
     EXPECT_NE(declined.out.find("This installation was converted before; its old files are kept "
                                 "in\nC:\\BBS\\BACKUP\\CONV1213.001.\nConverting again changes "
-                                "the user records once more.\nConvert again(Y/N)? N\n"),
+                                "the user records once more.\nConvert again(Y/N)? N\n"
+                                "Nothing has been changed.\n"),
               std::string::npos)
         << declined.out;
     EXPECT_EQ(snapshot(drive.root()), converted);

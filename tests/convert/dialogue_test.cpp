@@ -49,7 +49,7 @@ TEST_P(ConfirmConversion, NoAfterOtherKeysEndsBeforeAnyFile) {
     TempDrive drive;
     const ProgramResult result = run_program(GetParam().path, {}, "qxN");
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, GetParam().texts + warning + "N\n");
+    EXPECT_EQ(result.out, GetParam().texts + warning + "N\nNothing has been changed.\n");
     EXPECT_TRUE(snapshot(drive.home()).empty());
 }
 
@@ -58,7 +58,7 @@ TEST_P(ConfirmConversion, ExtendedKeyIsNoAnswer) {
     TempDrive drive;
     const ProgramResult result = run_program(GetParam().path, {}, std::string("\0Y", 2) + "n");
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, GetParam().texts + warning + "N\n");
+    EXPECT_EQ(result.out, GetParam().texts + warning + "N\nNothing has been changed.\n");
 }
 
 TEST_P(ConfirmConversion, LowerCaseYesStartsTheSteps) {
@@ -86,8 +86,8 @@ TEST_P(ConfirmConversion, HelpFitsTheConsole) {
         result.out.rfind(std::string("Usage: ") + GetParam().name + " [--undo] [--dry-run]\n", 0),
         0u)
         << result.out;
-    EXPECT_NE(result.out.find("--undo: puts the installation back"), std::string::npos);
-    EXPECT_NE(result.out.find("--dry-run: makes the checks"), std::string::npos);
+    EXPECT_NE(result.out.find("\n  --undo      puts the installation back"), std::string::npos);
+    EXPECT_NE(result.out.find("\n  --dry-run   makes the checks"), std::string::npos);
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1)

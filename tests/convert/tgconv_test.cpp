@@ -218,6 +218,24 @@ TEST_F(TelegardConversion, NodeAnswers) {
     }
 }
 
+// Keys from a script: Backspace and Delete edit the node as at the terminal, and CR LF or LF
+// is one Enter; the run and its transcript are those of the node 2 typed without a slip.
+TEST_F(TelegardConversion, PipedKeysEditTheNodeAsTyped) {
+    std::string typed;
+    for (const std::string keys : {"Y2\r", "Y1\b2\r", "Y13\x7f\x7f" "2\r\n", "Y\b2\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(keys));
+        fs::remove_all(drive.home());
+        fs::create_directories(gfiles);
+        fs::current_path(drive.home());
+        write_all();
+        const ProgramResult result = run(keys);
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        expect_converted("MODEM2.DAT");
+        if (typed.empty()) typed = result.out;
+        EXPECT_EQ(result.out, typed);
+    }
+}
+
 TEST_F(TelegardConversion, InputEndingAtTheNodeQuestionChangesNothing) {
     const Snapshot before = snapshot(drive.root());
     const ProgramResult result = run("Y");

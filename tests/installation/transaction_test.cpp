@@ -205,6 +205,7 @@ TEST_F(ProbeRun, UndoNamesTheFilesChangedSinceTheRunAndNChangesNothing) {
     EXPECT_EQ(lines.substr(0, lines.find("Undo it(Y/N)? ")),
               "  C:\\BBS\\GFILES\\USER.LST\n  C:\\BBS\\GFILES\\NEW.DAT\n")
         << no.out;
+    EXPECT_TRUE(no.out.ends_with("Undo it(Y/N)? N\nNothing has been changed.\n")) << no.out;
     EXPECT_EQ(differences(tree_of(drive.root()), week), "");
 
     const ProgramResult yes = run_program(probe, {"--undo"}, "Y");

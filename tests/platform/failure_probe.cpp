@@ -12,8 +12,8 @@
 #include "platform/program_entry.h"
 
 int main(int argc, char **argv) {
-    torva::platform::start_program(argc, argv,
-                                   {"probe", "0.1", "Runs one record-file operation for a test."});
+    torva::platform::start_program(
+        argc, argv, {"probe", "writes nothing", "Runs one record-file operation for a test."});
     const char *operation = std::getenv("TORVA_PROBE");
     const char *name = std::getenv("TORVA_PROBE_FILE");
     if (operation == nullptr || name == nullptr) return 9;

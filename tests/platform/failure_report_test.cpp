@@ -101,7 +101,9 @@ TEST(program_entry, TakesNoArguments) {
 
     const auto version = run_program(TORVA_FAILURE_PROBE, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, "probe 0.1\n");
+    // The tools' version, then what the program says of itself.
+    EXPECT_EQ(version.out.rfind("torva-tools 1.", 0), 0u) << version.out;
+    EXPECT_TRUE(version.out.ends_with("; writes nothing\n")) << version.out;
 
     const auto help = run_program(TORVA_FAILURE_PROBE, {"--help"});
     EXPECT_EQ(help.exit_code, 0);

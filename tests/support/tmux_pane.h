@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace torva::testing {
@@ -177,6 +178,17 @@ public:
     void keys(const std::string &names) { run("send-keys " + names); }
     std::string text() { return run("capture-pane -p"); }
     std::vector<PaneRow> screen() { return parse_pane(run("capture-pane -e -p")); }
+    // The pane as the window is resized to; the program gets its SIGWINCH.
+    void resize(int columns, int rows) {
+        run("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // The cursor's column and row, from 1.
+    std::pair<int, int> cursor() {
+        const std::string place = run("display-message -p '#{cursor_x} #{cursor_y}'");
+        int x = -1, y = -1;
+        std::sscanf(place.c_str(), "%d %d", &x, &y);
+        return {x + 1, y + 1};
+    }
 
     // The screen once some row shows `text` (row 0), or row `row` (from 1) does; bounded.
     std::vector<PaneRow> wait_for(const std::string &text, int row = 0) {

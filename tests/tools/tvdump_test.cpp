@@ -374,7 +374,7 @@ TEST(tvdump, HelpVersionLayoutsAndRefusedArguments) {
          {"--type", "--layouts", "--json", "--record ", "--records", "--field", "--raw",
           "--show-secrets", "--diff", "Exit codes:", "TORVA_DRIVE_C"})
         EXPECT_TRUE(contains(help.out, option)) << option;
-    EXPECT_EQ(tvdump({"--version"}).out, "tvdump 1.3\n");
+    EXPECT_EQ(tvdump({"--version"}).out.rfind("torva-tools 1.", 0), 0u);
 
     const ProgramResult layouts = tvdump({"--layouts"});
     EXPECT_EQ(layouts.exit_code, 0);

@@ -1,0 +1,72 @@
+// A conversion's pass over a large user file on a terminal (a tmux pane): the progress line
+// while it runs, and nothing of it afterwards, on the screen or in a transcript.
+#include <gtest/gtest.h>
+
+#include "convert/installation.h"
+#include "support/pane_compare.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each block of 256 KB waits this long in the test build: 3000 users take 1.1 s.
+constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=100";
+constexpr std::size_t users = 3000;
+
+// A release 1.2 installation with `users` users, the same bytes every time.
+void put_installation(const TempDrive &drive) {
+    RandomBytes random(17);
+    const fs::path gfiles = drive.home() / "GFILES";
+    fs::create_directories(gfiles);
+    fs::create_directories(drive.home() / "TEMP" / "1");
+    TempDrive::write(drive.home() / "STUFF.DAT",
+                     system_record(random, "C:\\BBS\\GFILES\\", "C:\\BBS\\TEMP\\"));
+    TempDrive::write(gfiles / "NODES.DAT", "1\x07");
+    TempDrive::write(gfiles / "USER.LST", random.bytes(users * 893));
+}
+
+std::vector<PaneRow> convert_in_pane(ProgramPane &run) {
+    run.pane().wait_for("Continue(Y/N)?");
+    run.pane().keys("Y");
+    EXPECT_EQ(run.wait_for_end(), "0\n");
+    return run.pane().screen();
+}
+
+TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
+    TempDrive plain_drive;
+    put_installation(plain_drive);
+    ProgramPane plain(plain_drive, TORVA_CONV12TO13);
+    const auto without = convert_in_pane(plain);
+    ASSERT_NE(row_with(without, "Conversion complete."), nullptr);
+
+    TempDrive slowed_drive;
+    put_installation(slowed_drive);
+    ProgramPane slowed(slowed_drive, TORVA_CONV12TO13, slow);
+    slowed.pane().wait_for("Continue(Y/N)?");
+    slowed.pane().keys("Y");
+    const auto during = slowed.pane().wait_for("of 3,000 records");
+    const PaneRow *line = row_with(during, "of 3,000 records");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(row_text(*line).starts_with("USER.LST  ")) << row_text(*line);
+    EXPECT_EQ(slowed.wait_for_end(), "0\n");
+    EXPECT_TRUE(same_screen(slowed.pane().screen(), without));
+}
+
+TEST(ConversionProgress, NoTraceInTheTranscript) {
+    std::string outputs[2];
+    for (int slowed = 0; slowed < 2; ++slowed) {
+        TempDrive drive;
+        put_installation(drive);
+        const ProgramResult result =
+            run_program(TORVA_CONV12TO13, {}, "Y", {slowed ? slow : "TORVA_SLOW_BLOCK_MS=0"});
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        outputs[slowed] = result.out;
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[0].find("records"), std::string::npos);
+}
+
+} // namespace
+} // namespace torva::testing
