@@ -667,13 +667,13 @@ int sync_file(FileHandle &file) {
     return dos_error::none;
 }
 
-void write_behind(FileHandle &file, std::uint64_t begin, std::uint64_t end) {
-    if (end <= begin) return;
-    (void)::sync_file_range(file.fd(), static_cast<off_t>(begin), static_cast<off_t>(end - begin),
-                            SYNC_FILE_RANGE_WRITE);
-    if (begin > 0)
-        (void)::sync_file_range(file.fd(), 0, static_cast<off_t>(begin),
-                                SYNC_FILE_RANGE_WAIT_BEFORE);
+void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end) {
+    if (end > begin)
+        (void)::sync_file_range(file.fd(), static_cast<off_t>(begin),
+                                static_cast<off_t>(end - begin), SYNC_FILE_RANGE_WRITE);
+    if (begin > earlier)
+        (void)::sync_file_range(file.fd(), static_cast<off_t>(earlier),
+                                static_cast<off_t>(begin - earlier), SYNC_FILE_RANGE_WAIT_BEFORE);
 }
 
 int sync_file_system(std::string_view directory) {

@@ -141,10 +141,11 @@ int seek_file(FileHandle &file, std::uint64_t byte_position);
 int file_size(FileHandle &file, std::uint64_t &size);
 int sync_file(FileHandle &file); // to the disk, before a work file replaces a data file
 // Sends the bytes from `begin` to `end` of a file that is written from start to end on their
-// way to the disk without waiting for them, after waiting for those before `begin` sent
-// earlier: the disk writes one part while the program makes the next, and the final sync_file
-// has little left to do. Only sync_file makes a file durable; a failure here shows there.
-void write_behind(FileHandle &file, std::uint64_t begin, std::uint64_t end);
+// way to the disk without waiting for them, then waits for the part sent before, from
+// `earlier` to `begin`: the disk writes one part while the program makes the next, and the
+// final sync_file has little left to do. Only sync_file makes a file durable; a failure here
+// shows there.
+void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end);
 int close_file(FileHandle &file);
 // Everything written to the file system that holds a directory, put on the disk in one go:
 // the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
