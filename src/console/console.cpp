@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console_parts.h"
 #include "platform/exit_chain.h"
@@ -13,6 +14,7 @@
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
 #include "platform/terminal_charset.h"
+#include "platform/transcript_file.h"
 
 namespace torva::console {
 namespace {
@@ -26,6 +28,7 @@ struct Console {
     // Where the output goes when not to standard output; until a start, nowhere.
     Capture capture = [](std::string_view) {};
     std::string out;  // produced and not yet sent
+    std::vector<Log> logs;
     std::string keys; // from the source and not yet read
     int bells = 0;
 
@@ -52,8 +55,21 @@ bool line_mode() {
     return line_cursor(con().output) != nullptr;
 }
 
-void send_out() {
+// `step(output, out)` for the output and for each log, each with the bytes it sends.
+template <typename Step> void each_output(const Step &step) {
     Console &c = con();
+    std::visit([&](auto &output) { step(output, c.out); }, c.output);
+    for (Log &log : c.logs)
+        std::visit([&](auto &output) { step(output, log.unsent); }, log.output);
+}
+
+void send_out(bool at_end = false) {
+    Console &c = con();
+    for (Log &log : c.logs) {
+        if (log.unsent.empty() || (log.at_end && !at_end)) continue;
+        log.capture(log.unsent);
+        log.unsent.clear();
+    }
     if (c.out.empty()) return;
     if (c.capture)
         c.capture(c.out);
@@ -65,14 +81,13 @@ void send_out() {
 // Brings what the operator sees up to date.
 void flush() {
     Console &c = con();
-    std::visit([&c](auto &output) { show(output, c.screen, c.out); }, c.output);
+    each_output([&c](auto &output, std::string &out) { show(output, c.screen, out); });
     send_out();
 }
 
 // Before the program waits for a key: also what an output holds back until then.
 void flush_for_input() {
-    Console &c = con();
-    std::visit([&c](auto &output) { before_input(output, c.out); }, c.output);
+    each_output([](auto &output, std::string &out) { before_input(output, out); });
     flush();
 }
 
@@ -152,7 +167,7 @@ void put(std::uint8_t ch) {
     Console &c = con();
     if (line_mode()) {
         if (ch == 7) ++c.bells;
-        std::visit([&](auto &output) { put_on_line(output, ch, c.out); }, c.output);
+        each_output([ch](auto &output, std::string &out) { put_on_line(output, ch, out); });
         return;
     }
     switch (put_character(c.screen, ch)) {
@@ -160,12 +175,13 @@ void put(std::uint8_t ch) {
         break;
     case Put::bell:
         ++c.bells;
-        std::visit([&c](auto &output) { ring_bell(output, c.out); }, c.output);
+        each_output([](auto &output, std::string &out) { ring_bell(output, out); });
         break;
     case Put::scroll:
-        std::visit([&c](auto &output) { before_scroll(output, c.screen, c.out); }, c.output);
+        each_output(
+            [&c](auto &output, std::string &out) { before_scroll(output, c.screen, out); });
         scroll_up(c.screen);
-        std::visit([&c](auto &output) { after_scroll(output, c.screen); }, c.output);
+        each_output([&c](auto &output, std::string &) { after_scroll(output, c.screen); });
         break;
     }
 }
@@ -225,20 +241,43 @@ void use_charset_of_terminal() {
     pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
 }
 
-void start_program_console(Output on_terminal_output, Output other_output) {
+// A transcript that records the run besides the screen: it has no reader waiting for a
+// question, and its line takes back what Backspace erases at the end of what was typed.
+Log log_to(Output output, const pf::TranscriptTarget &target) {
+    if (auto *pipe = std::get_if<PipeLine>(&output)) pipe->log = true;
+    return {std::move(output),
+            [fd = target.fd](std::string_view bytes) { pf::write_to(fd, bytes); },
+            target.at_end};
+}
+
+void start_program_console(Output on_terminal_output, const Output &transcript) {
     Console &c = con();
     if (c.started) return;
-    if (pf::stdout_is_terminal()) use_charset_of_terminal();
     const bool keys_from_terminal = pf::stdin_is_terminal();
-    start_console(pf::stdout_is_terminal() ? std::move(on_terminal_output)
-                                           : std::move(other_output),
-                  keys_from_terminal ? terminal_keys() : pipe_keys(), nullptr);
+    const bool on_terminal = pf::open_console_terminal();
+    if (on_terminal) use_charset_of_terminal();
+    std::vector<Log> logs;
+    if (on_terminal && !pf::stdout_is_terminal())
+        logs.push_back(log_to(transcript, pf::standard_output_target()));
+    if (const std::string *file = pf::option_argument(transcript_option.name)) {
+        std::string why;
+        const auto target = pf::open_transcript_file(*file, why);
+        if (!target) {
+            std::fprintf(stderr, "%s: %s %s: %s.\n", pf::program_name(),
+                         std::string(transcript_option.name).c_str(), file->c_str(), why.c_str());
+            std::fflush(stderr);
+            pf::end_program(pf::usage_error_code);
+        }
+        logs.push_back(log_to(transcript, *target));
+    }
+    start_console(on_terminal ? std::move(on_terminal_output) : transcript,
+                  keys_from_terminal ? terminal_keys() : pipe_keys(), nullptr, std::move(logs));
     c.started = true;
     c.saved_exit_proc = pf::exit_proc();
     pf::exit_proc() = on_exit;
     pf::set_report_writer(write_report_line);
     pf::install_signal_handlers();
-    std::visit([&c](auto &output) { begin(output, c.out); }, c.output);
+    each_output([](auto &output, std::string &out) { begin(output, out); });
     if (keys_from_terminal) pf::enter_raw_input();
     flush();
 }
@@ -327,12 +366,13 @@ std::string raw_line(std::size_t max_length) {
 
 } // namespace
 
-void start_console(Output output, KeySource keys, Capture capture) {
+void start_console(Output output, KeySource keys, Capture capture, std::vector<Log> logs) {
     Console &c = con();
     c.screen = Screen{};
     c.output = std::move(output);
     c.source = std::move(keys);
     c.capture = std::move(capture);
+    c.logs = std::move(logs);
     c.out.clear();
     c.keys.clear();
     c.bells = 0;
@@ -358,13 +398,13 @@ void send_output() {
 void finish_output() {
     Console &c = con();
     give_field_its_colours();
-    std::visit([&c](auto &output) { finish(output, c.screen, c.out); }, c.output);
-    send_out();
+    each_output([&c](auto &output, std::string &out) { finish(output, c.screen, out); });
+    send_out(true);
 }
 
 void start_screen_console() {
     if (con().started) return;
-    if (pf::stdout_is_terminal()) {
+    if (pf::open_console_terminal()) {
         const auto size = pf::terminal_size();
         if (size && (size->columns < screen_width || size->rows < screen_height)) {
             std::fprintf(stderr,
@@ -387,7 +427,7 @@ void clear_screen() {
     begin_operation();
     Console &c = con();
     if (line_mode()) return;
-    std::visit([&c](auto &output) { before_clear(output, c.screen, c.out); }, c.output);
+    each_output([&c](auto &output, std::string &out) { before_clear(output, c.screen, out); });
     clear_window(c.screen);
     flush();
 }
@@ -419,7 +459,8 @@ void set_window(int x1, int y1, int x2, int y2) {
     Console &c = con();
     end_progress_line();
     if (!console::set_window(c.screen, x1, y1, x2, y2)) return;
-    std::visit([&c](auto &output) { after_window_set(output, c.screen, c.out); }, c.output);
+    each_output(
+        [&c](auto &output, std::string &out) { after_window_set(output, c.screen, out); });
     if (!line_mode()) flush();
 }
 

@@ -8,9 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_entry.h"
 #include "platform/screen_cell.h"
 
 namespace torva::console {
+
+// Offered by every program with a console: the transcript of the run is written to FILE as
+// well, whether the screen is on a terminal or not.
+inline constexpr platform::ProgramOption transcript_option{
+    "--transcript",
+    "writes a plain-text transcript of the run, what was shown and what was answered, to FILE "
+    "as well, also while the screen is on the terminal. FILE is a host path and must not exist "
+    "yet (a pipe or a device is written to as it is); otherwise the program ends with code 64 "
+    "before it does anything.",
+    "FILE"};
 
 inline constexpr int screen_width = platform::pc_screen_columns;
 inline constexpr int screen_height = platform::pc_screen_rows;
@@ -23,10 +34,15 @@ using platform::Cell;
 // than 80x25 ends the program with a message and exit code 1 before anything is done); on any
 // other standard output the program writes a plain-text transcript: each row as it scrolls
 // out of the window or is cleared while it holds text, and the rows still shown at the end.
+// With the keys from a terminal and standard output not one, the screen is drawn on the
+// controlling terminal and the transcript goes to standard output (a pipe gets it whole at the
+// end, since its reader may show it on the same terminal). --transcript FILE writes it to FILE
+// as well.
 void start_screen_console();
 
 // The conversion programs: text goes out as it is written, in UTF-8, without colours or
-// clearing. Keys are read raw from a terminal, as bytes from anything else.
+// clearing. Keys are read raw from a terminal, as bytes from anything else. The terminal and
+// the transcripts as for the screen console.
 void start_line_console();
 
 // Clears the window in the current colour and puts the cursor at its top left.

@@ -59,6 +59,10 @@ struct PipeLine {
     std::string line;
     std::size_t written = 0; // the part of `line` already written out
     LineCursor cursor;
+    // A record kept besides the screen: no reader waits for the question, so each line goes
+    // out whole, and a blank over its last character (Backspace as the terminal echoes it)
+    // takes that character off.
+    bool log = false;
 };
 
 using Output = std::variant<ScreenOnly, TerminalScreen, Transcript, TerminalLine, PipeLine>;

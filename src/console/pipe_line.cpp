@@ -39,8 +39,12 @@ void put_on_line(PipeLine &pipe, std::uint8_t c, std::string &out) {
         return;
     default: {
         const auto at = static_cast<std::size_t>(cursor.column - 1);
+        const bool erases_last =
+            pipe.log && c == ' ' && at + 1 == pipe.line.size() && at >= pipe.written;
         if (pipe.line.size() <= at) pipe.line.resize(at + 1, ' ');
-        if (at < pipe.written) {
+        if (erases_last) {
+            pipe.line.resize(at);
+        } else if (at < pipe.written) {
             // Already written out: a pipe cannot take it back, so the new text goes on.
             pipe.line.resize(pipe.written);
             pipe.line += static_cast<char>(c);
@@ -57,7 +61,7 @@ void put_on_line(PipeLine &pipe, std::uint8_t c, std::string &out) {
 }
 
 void before_input(PipeLine &pipe, std::string &out) {
-    if (pipe.written < pipe.line.size()) {
+    if (!pipe.log && pipe.written < pipe.line.size()) {
         out += pf::cp437_to_utf8(std::string_view(pipe.line).substr(pipe.written));
         pipe.written = pipe.line.size();
     }

@@ -262,8 +262,8 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     if (program.converts_protocol_list)
         codes.push_back({"50", "POLIST.DAT holds more than 50 protocols; nothing has been "
                                "changed"});
-    codes.push_back({"64", "an argument it does not know, or --undo with --dry-run; nothing "
-                           "was done"});
+    codes.push_back({"64", "an argument it does not know, --undo with --dry-run, or a "
+                           "--transcript FILE that exists or cannot be made; nothing was done"});
     codes.push_back({"65", "the installation is not of the release this program converts (it "
                            "says which program applies), or a run cut short is not rolled back "
                            "yet; nothing has been changed"});
@@ -274,7 +274,9 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     const pf::ProgramInfo info{.name = program.name,
                                .version = version,
                                .summary = program.summary,
-                               .options = {{"--undo", undo}, {"--dry-run", dry_run}},
+                               .options = {{"--undo", undo},
+                                           {"--dry-run", dry_run},
+                                           console::transcript_option},
                                .files = files,
                                .exit_codes = codes};
     const std::vector<std::string> options = pf::start_program(argc, argv, info);

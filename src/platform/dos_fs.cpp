@@ -16,6 +16,7 @@
 
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
+#include "platform/drive_map.h"
 #include "platform/dos_names.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
@@ -288,15 +289,7 @@ std::string describe_dos_error(int code) {
 
 std::optional<fs::path> drive_folder(char drive) {
     if (!is_drive_letter(drive)) return std::nullopt;
-    const char letter = upper(drive);
-    const std::string variable = std::string("TORVA_DRIVE_") + letter;
-    if (const char *value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(value, ec);
-        return ec ? fs::path(value) : absolute;
-    }
-    if (letter == 'C') return fs::path("/");
-    return std::nullopt;
+    return drive_map().drives[static_cast<std::size_t>(upper(drive) - 'A')].folder;
 }
 
 std::optional<std::string> current_directory() {
@@ -315,15 +308,22 @@ std::string unmapped_directory_message() {
         cwd.parent_path().string() + " (TORVA_DRIVE_A to TORVA_DRIVE_Z name the drives).";
     // A mapping that names no folder is the likeliest cause: say so.
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string variable = std::string("TORVA_DRIVE_") + letter;
-        const char *value = std::getenv(variable.c_str());
-        if (value == nullptr || *value == '\0') continue;
-        const auto folder = drive_folder(letter);
-        if (folder && !fs::is_directory(*folder, ec))
-            message +=
-                " " + variable + "=" + value + " names no folder (" + folder->string() + ").";
+        const MappedDrive &drive = drive_map().drives[static_cast<std::size_t>(letter - 'A')];
+        if (drive.source == DriveSource::variable && !fs::is_directory(*drive.folder, ec)) {
+            const std::string variable = std::string("TORVA_DRIVE_") + letter;
+            message += " " + variable + "=" + std::getenv(variable.c_str()) +
+                       " names no folder (" + drive.folder->string() + ").";
+        } else if (drive.source == DriveSource::emulator && !fs::is_directory(*drive.folder, ec)) {
+            message += ' ';
+            message += letter;
+            message += ": of " + drive_origin(letter) + " names no folder (" +
+                       drive.folder->string() + ").";
+        }
     }
-    return message;
+    std::string drives;
+    for (const std::string &line : drive_report())
+        drives += (drives.empty() ? " Drives now: " : "; ") + line;
+    return message + drives + ".";
 }
 
 std::string full_path(std::string_view name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/drive_map.h"
 
 namespace torva::platform::listings {
 namespace {
@@ -107,6 +108,7 @@ bool enabled() {
 
 void enable() {
     keeping = true;
+    forget_drive_map(); // a run works its drives out anew
 }
 
 void disable() {

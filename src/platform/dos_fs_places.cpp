@@ -1,6 +1,7 @@
 #include "platform/dos_fs_places.h"
 
 #include "platform/dos_fs_listings.h"
+#include "platform/drive_map.h"
 
 #include <cerrno>
 #include <climits>
@@ -231,23 +232,9 @@ bool open_below_drive(const fs::path &host, places::LastLink last, places::Place
 
 namespace places {
 
-// What the drives depend on: the mappings, and the working directory for a relative one.
+// What the drives depend on: the folders of the mapping, which is kept for a run.
 std::string drive_mappings() {
-    std::string mappings;
-    bool relative = false;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::string variable = "TORVA_DRIVE_";
-        variable += letter;
-        const char *value = std::getenv(variable.c_str());
-        if (value != nullptr && *value != '\0' && *value != '/') relative = true;
-        mappings += value != nullptr ? value : "";
-        mappings += '\0';
-    }
-    if (relative) {
-        std::error_code ec;
-        mappings += fs::current_path(ec).string();
-    }
-    return mappings;
+    return drive_map().key;
 }
 
 int refuse(const fs::path &host, const fs::path &real) {

@@ -36,8 +36,7 @@ int refuse(const std::filesystem::path &host, const std::filesystem::path &real)
 // component at a time, as on kernels without it; the tests take both ways.
 void use_openat2(bool allowed);
 
-// The drive mappings as one text, with the working directory when a mapping is relative: what
-// the drives a run keeps depend on.
+// The drive mappings as one text: what the drives a run keeps depend on.
 std::string drive_mappings();
 
 // Forgets the note of an earlier refusal: each change starts without one.

@@ -11,6 +11,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
+#include "platform/drive_map.h"
 
 namespace torva::platform {
 namespace fs = std::filesystem;
@@ -93,11 +94,12 @@ PathView view_path(std::string_view dos_path) {
     PathView view;
     const std::string full = strip_trailing_backslashes(full_path(dos_path));
     view.drive = full.empty() ? 'C' : full[0];
-    std::string variable = "TORVA_DRIVE_";
-    variable += view.drive;
-    const char *mapping = std::getenv(variable.c_str());
-    view.drive_mapped = mapping != nullptr && *mapping != '\0';
-    view.drive_is_host_root = !view.drive_mapped && view.drive == 'C';
+    const DriveSource source =
+        is_ascii_letter(view.drive)
+            ? drive_map().drives[static_cast<std::size_t>(ascii_upper(view.drive) - 'A')].source
+            : DriveSource::none;
+    view.drive_mapped = source == DriveSource::variable || source == DriveSource::emulator;
+    view.drive_is_host_root = source == DriveSource::host_root;
     std::string prefix = full.substr(0, 2); // "C:"
     std::size_t start = 3;                  // after "C:\"
     view.complete = true;

@@ -27,7 +27,7 @@ struct PathStep {
 
 struct PathView {
     char drive = 'C';
-    bool drive_mapped = false;       // TORVA_DRIVE_<drive> names a folder
+    bool drive_mapped = false;       // a variable or the emulator's configuration maps it
     bool drive_is_host_root = false; // drive C: without a mapping: the host's "/"
     std::vector<PathStep> steps;     // up to the first component that does not exist
     bool complete = false;           // every component exists

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos_fs.h"
+#include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 
 namespace torva::platform {
@@ -66,10 +67,22 @@ void set_report_writer(ReportWriter writer) {
 std::string host_location(std::string_view dos_name) {
     const std::string full = full_path(dos_name);
     const HostName where = resolve(dos_name);
-    if (!where.host.empty()) return "host path " + escape_controls(where.host.string());
-    if (full.size() >= 2 && full[1] == ':')
-        return "drive " + full.substr(0, 2) + " is not mapped: TORVA_DRIVE_" + full.substr(0, 1);
-    return {};
+    if (full.size() < 2 || full[1] != ':' || full[0] < 'A' || full[0] > 'Z') return {};
+    const char letter = full[0];
+    const MappedDrive &drive = drive_map().drives[static_cast<std::size_t>(letter - 'A')];
+    // The host path with where the drive's folder came from, so that a drive mapped to the
+    // wrong folder shows whether the variable or the emulator's configuration said so.
+    const std::string drive_name = "drive " + full.substr(0, 2);
+    if (!where.host.empty()) {
+        const std::string host = "host path " + escape_controls(where.host.string());
+        if (drive.source == DriveSource::host_root)
+            return host + ", " + drive_name + " mapped by nothing: the host's root /";
+        return host + ", " + drive_name + " from " + escape_controls(drive_origin(letter));
+    }
+    std::string note = drive_name + " is not mapped: TORVA_DRIVE_" + full.substr(0, 1);
+    if (!drive.not_usable.empty())
+        note += "; the emulator's mount of it is " + escape_controls(drive.not_usable);
+    return note;
 }
 
 void fail_file_operation(std::string_view operation, std::string_view dos_name, int code) {

@@ -19,8 +19,9 @@ std::string runtime_error_line(int code, std::string_view location);
 // The plain-words line: "cannot open C:\BBS\GFILES\STRING.DAT: file not found".
 std::string failure_description(std::string_view operation, std::string_view dos_name, int code);
 
-// Where a DOS name leads on the host, for the failure report: "host path /srv/dos/BBS/USER.LST",
-// or the variable that would map its drive when none does.
+// Where a DOS name leads on the host, for the failure report, and where its drive's folder
+// came from: "host path /srv/dos/BBS/USER.LST, drive C: from TORVA_DRIVE_C", or the variable
+// that would map its drive when none does.
 std::string host_location(std::string_view dos_name);
 
 // Where the report is written: by default the plain-words line to standard error and the

@@ -10,12 +10,12 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_fs_listings.h"
+#include "platform/dos_names.h"
+#include "platform/drive_map.h"
 
 namespace torva::platform {
 
 namespace {
-
-constexpr int usage_error_code = 64; // apart from every DOS error code a failure report gives
 
 // The text in lines of at most `width` characters, broken at blanks; its own line ends count
 // as blanks.
@@ -50,8 +50,14 @@ constexpr std::size_t help_width = 79;
 constexpr HelpItem drive_variables{
     "TORVA_DRIVE_A..Z",
     "TORVA_DRIVE_C=<folder> mounts a folder as drive C: (any letter A-Z), the way a DOS "
-    "emulator mounts it; without it, drive C: is the root folder /. The current drive and "
-    "directory are those of the folder the program is started in."};
+    "emulator mounts it; a drive without one is taken from the mount lines of the DOS "
+    "emulator's configuration; without either, drive C: is the root folder /. The current "
+    "drive and directory are those of the folder the program is started in."};
+constexpr HelpItem emulator_configuration{
+    "TORVA_DOSBOX_CONF",
+    "the DOS emulator's configuration file whose [autoexec] mount lines map the drives; "
+    "unset: the user's own DOSBox, DOSBox Staging or DOSBox-X file (the one that mounts a "
+    "drive, the newest of several); empty: none"};
 
 // A section of --help: a title, then each name with its text beside it, wrapped under the
 // text; a name too long for the column has the text on the lines below it.
@@ -122,12 +128,27 @@ std::string help_text(const ProgramInfo &info) {
     options.push_back({"--version", "the version of these tools and what the program writes"});
     text += help_section("Options:", options);
     text += help_section("Files:", info.files);
-    std::vector<HelpItem> environment{drive_variables};
+    std::vector<HelpItem> environment{drive_variables, emulator_configuration};
     environment.insert(environment.end(), info.environment.begin(), info.environment.end());
     text += help_section("Environment:", environment);
     text += help_section("Exit codes:", info.exit_codes);
     text.pop_back(); // the blank line after the last section
     return text;
+}
+
+std::string drives_of_this_run() {
+    std::vector<std::string> lines = drive_report();
+    std::string configuration = lines.back();
+    configuration[0] = ascii_upper(configuration[0]);
+    lines.pop_back();
+    std::vector<HelpItem> drives;
+    for (const std::string &line : lines)
+        drives.push_back({std::string_view(line).substr(0, 2), std::string_view(line).substr(3)});
+    std::string text = "\n";
+    text += drives.empty() ? "Drives of this run: none mapped.\n"
+                           : help_section("Drives of this run:", drives);
+    if (text.ends_with("\n\n")) text.pop_back();
+    return text + wrapped(configuration + ".", help_width);
 }
 
 std::string version_line(const ProgramInfo &info) {
@@ -176,7 +197,7 @@ std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo 
     if (argc > 1) {
         const std::string argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            std::fputs(help_text(info).c_str(), stdout);
+            std::fputs((help_text(info) + drives_of_this_run()).c_str(), stdout);
             end_after_output(name);
         }
         if (argc == 2 && argument == "--version") {

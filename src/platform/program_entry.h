@@ -8,6 +8,10 @@
 
 namespace torva::platform {
 
+// The exit code of a command line that cannot be used, apart from every DOS error code a
+// failure report gives.
+inline constexpr int usage_error_code = 64;
+
 // One line of a --help section: a file, an environment variable or an exit code, and what it
 // is or means.
 struct HelpItem {
@@ -72,6 +76,10 @@ std::string version_line(const ProgramInfo &info);
 // 64), and a working directory that lies on no DOS drive (exit 1); returns the program's own
 // options that were given, each once, when the program may run.
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info);
+
+// What --help adds after help_text: the drives of this run, where each came from, and the
+// emulator configuration read, in lines of at most 79 characters.
+std::string drives_of_this_run();
 
 // The argument given with an option of the program; nullptr when the option was not given.
 const std::string *option_argument(std::string_view name);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,6 +15,8 @@
 namespace torva::platform {
 namespace {
 
+// Standard output, or the controlling terminal opened for the console.
+int terminal_fd = STDOUT_FILENO;
 termios saved_mode{};
 volatile sig_atomic_t raw_active = 0;
 char restore_sequence[64] = {};
@@ -58,7 +61,7 @@ void on_end_signal(int signal_number) {
     restore_terminal();
     if (end_signal != 0) {
         // Asked twice: end now.
-        if (line_open != 0) write_all(STDOUT_FILENO, "\r\n", 2);
+        if (line_open != 0) write_all(terminal_fd, "\r\n", 2);
         std::signal(signal_number, SIG_DFL);
         ::raise(signal_number);
     }
@@ -128,9 +131,25 @@ bool stderr_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+bool open_console_terminal() {
+    static const bool on_terminal = [] {
+        if (stdout_is_terminal()) return true;
+        if (!stdin_is_terminal()) return false;
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (::isatty(fd) != 1) {
+            ::close(fd);
+            return false;
+        }
+        terminal_fd = fd;
+        return true;
+    }();
+    return on_terminal;
+}
+
 std::optional<TerminalSize> terminal_size() {
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    if (::ioctl(terminal_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         return std::nullopt;
     return TerminalSize{size.ws_col, size.ws_row};
 }
@@ -157,7 +176,7 @@ void restore_terminal() {
         raw_active = 0;
     }
     if (restore_sequence_length > 0)
-        write_all(STDOUT_FILENO, restore_sequence,
+        write_all(terminal_fd, restore_sequence,
                   static_cast<std::size_t>(restore_sequence_length));
 }
 
@@ -214,7 +233,11 @@ InputByte read_input_byte(int timeout_ms) {
 }
 
 void write_output(std::string_view bytes) {
-    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+    write_all(terminal_fd, bytes.data(), bytes.size());
+}
+
+void write_to(int fd, std::string_view bytes) {
+    write_all(fd, bytes.data(), bytes.size());
 }
 
 } // namespace torva::platform

@@ -13,12 +13,18 @@ bool stdin_is_terminal();
 bool stdout_is_terminal();
 bool stderr_is_terminal();
 
+// The terminal the console draws on: standard output when it is one; else, when the keys come
+// from a terminal, the controlling terminal, so that a run whose output goes to a pipe or a
+// file (`TVSETUP | tee install.log`) is still seen and answered there. Opened at the first
+// call; false when there is none.
+bool open_console_terminal();
+
 struct TerminalSize {
     int columns;
     int rows;
 };
 
-// The size of the terminal on standard output, when it tells one.
+// The size of the terminal the console draws on, when it tells one.
 std::optional<TerminalSize> terminal_size();
 
 // Puts the terminal on standard input into raw key input: no echo, no line buffering, Enter
@@ -26,7 +32,8 @@ std::optional<TerminalSize> terminal_size();
 // restore_terminal. False when standard input is no terminal.
 bool enter_raw_input();
 
-// Written to standard output by restore_terminal (colours off, cursor shown); at most 63 bytes.
+// Written to the console's terminal by restore_terminal (colours off, cursor shown); at most 63
+// bytes.
 void set_restore_sequence(std::string_view sequence);
 
 // Puts the terminal back as it was before enter_raw_input and writes the restore sequence.
@@ -66,7 +73,11 @@ struct InputByte {
 // The next byte of standard input, waiting at most `timeout_ms` (negative: no limit).
 InputByte read_input_byte(int timeout_ms);
 
-// Writes all of `bytes` to standard output; a closed pipe swallows them.
+// Writes all of `bytes` to where the console's output goes: the terminal it draws on, else
+// standard output; a closed pipe swallows them.
 void write_output(std::string_view bytes);
+
+// Writes all of `bytes` to the open file `fd`; a closed pipe swallows them.
+void write_to(int fd, std::string_view bytes);
 
 } // namespace torva::platform

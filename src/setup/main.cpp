@@ -1,12 +1,13 @@
 // TVSETUP: sets up a Torva BBS installation in the current directory.
+#include <algorithm>
+#include <string>
+
 #include "console/console.h"
 #include "console/serial_port.h"
 #include "installation/transaction.h"
 #include "platform/exit_chain.h"
 #include "platform/program_entry.h"
 #include "setup/main_flow.h"
-
-#include <string>
 
 int main(int argc, char **argv) {
     namespace in = torva::installation;
@@ -21,7 +22,8 @@ int main(int argc, char **argv) {
         "colour and menu files into place, or recreates STUFF.DAT alone.",
         {{"--undo", "puts the installation back as it was before the newest run of TVSETUP "
                     "that replaced files of an existing installation (after a question naming "
-                    "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."}},
+                    "its backup folder, BACKUP\\TVSETUP.nnn) and marks that folder undone."},
+         torva::console::transcript_option},
         {{"STUFF.DAT", "the system configuration, in the home directory, with the nine paths; "
                        "the one file \"[2] Recreate STUFF.DAT\" writes"},
          {"GFILES\\*", "every data file of a new installation (USER.LST, STRING.DAT, "
@@ -45,11 +47,13 @@ int main(int argc, char **argv) {
          {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
                "off the folders mapped as drives; also no backup folder number left, and an "
                "--undo while a later run is not undone"},
-         pf::exit_help::usage,
+         {"64", "an argument it does not know, or a --transcript FILE that exists or cannot be "
+                "made; nothing was done"},
          pf::exit_help::read_past_end,
          {"101", "disk full or write failed, or the room a backup needs is not free"},
          pf::exit_help::signalled}};
-    const bool undo = !pf::start_program(argc, argv, info).empty();
+    const auto options = pf::start_program(argc, argv, info);
+    const bool undo = std::find(options.begin(), options.end(), "--undo") != options.end();
     if (undo) {
         torva::console::start_line_console();
         in::offer_rollback(in::read_yes_or_no);

@@ -10,6 +10,7 @@
 #include "datafiles/system_config.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_view.h"
+#include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 #include "setup/initialize.h"
 #include "setup/path_table.h"
@@ -67,7 +68,8 @@ void show_banner() {
     console::go_to_xy(1, 2);
     console::clear_to_end_of_line();
     console::go_to_xy(10, 2);
-    console::write("Data files written byte for byte as the BBS reads them");
+    // Where the drives come from, so that a wrong mapping shows before anything is stored.
+    console::write(platform::drive_summary(71));
     console::text_background(0);
     console::text_colour(7);
     console::set_window(1, 3, 80, 25);
@@ -171,6 +173,13 @@ int run_setup() {
     show_banner();
     const char choice = read_menu_choice();
     if (choice == '3') platform::end_program(0);
+    // Every path stored would then name a host folder, which DOS under the emulator does not
+    // have: say so before the SysOp types them.
+    if (platform::drive_c_is_host_root()) {
+        console::text_colour(14);
+        console::write_line("Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:.");
+        console::text_colour(7);
+    }
     if (installation_exists()) confirm_overwrite();
     // A file that cannot be replaced ends the run now, before the SysOp types nine paths.
     if (choice == '1')

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_view.h"
+#include "platform/drive_map.h"
 
 namespace torva::tools {
 namespace df = torva::datafiles;
@@ -94,6 +95,28 @@ public:
             add(Level::ok, home, "cannot tell: " + line);
     }
 
+    // Each drive and where its folder came from, so that a path on the wrong folder can be
+    // traced to the variable or the emulator's configuration that put it there.
+    void drives() {
+        const pf::DriveMap &map = pf::drive_map();
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const pf::MappedDrive &drive = map.drives[static_cast<std::size_t>(letter - 'A')];
+            const std::string root = std::string(1, letter) + ":\\";
+            const std::string name = "drive " + root.substr(0, 2);
+            if (drive.source == pf::DriveSource::host_root)
+                add(Level::ok, root, name + " is the host's root folder /: nothing maps it");
+            else if (drive.folder)
+                add(Level::ok, root,
+                    name + " is " + drive.folder->string() + " (" + pf::drive_origin(letter) +
+                        ")");
+            else if (!drive.not_usable.empty())
+                add(Level::warn, root,
+                    name + " is not mapped: line " + std::to_string(drive.line) +
+                        " of the emulator's configuration mounts it as " + drive.not_usable);
+        }
+        add(Level::ok, "", pf::drive_report().back());
+    }
+
     void system_file() {
         const in::ReleaseReport &r = report_.release;
         if (r.system_file.empty()) return;
@@ -153,7 +176,8 @@ public:
         if (view.drive_is_host_root)
             add(Level::warn, shown,
                 what + ": drive C: is not mapped, so it is the host's root folder /, which is "
-                       "not what a DOS emulator shows as C: (set TORVA_DRIVE_C)");
+                       "not what a DOS emulator shows as C: (set TORVA_DRIVE_C, or mount C: in the "
+                       "emulator's configuration)");
         bool sound = true;
         for (const pf::PathStep &step : view.steps) {
             if (step.host_name.empty()) {
@@ -415,6 +439,7 @@ CheckReport check_installation() {
     report.release = in::detect_release();
     Checker checker(report);
     checker.release();
+    checker.drives();
     checker.system_file();
     checker.data_files();
     checker.leftovers();

@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
         };
         if (arg == "--help" || arg == "-h") {
             Output out(stdout);
-            out.buffer() += pf::help_text(program_info());
+            out.buffer() += pf::help_text(program_info()) + pf::drives_of_this_run();
             finish(out, tvdump_exit::ok);
         } else if (arg == "--version") {
             Output out(stdout);

@@ -2,6 +2,8 @@
 // before any file is touched.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "convert/installation.h"
 #include "convert/telegard.h"
 
@@ -83,11 +85,16 @@ TEST_P(ConfirmConversion, HelpFitsTheConsole) {
     const ProgramResult result = run_program(GetParam().path, {"--help"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(
-        result.out.rfind(std::string("Usage: ") + GetParam().name + " [--undo] [--dry-run]\n", 0),
+        result.out.rfind(std::string("Usage: ") + GetParam().name +
+                             " [--undo] [--dry-run] [--transcript FILE]\n",
+                         0),
         0u)
         << result.out;
-    EXPECT_NE(result.out.find("\n  --undo      puts the installation back"), std::string::npos);
-    EXPECT_NE(result.out.find("\n  --dry-run   makes the checks"), std::string::npos);
+    for (const char *option : {"--undo +puts the installation back", "--dry-run +makes the checks",
+                               "--transcript FILE +writes a plain-text transcript"})
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(std::string("\n  ") + option)))
+            << option << "\n"
+            << result.out;
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1)

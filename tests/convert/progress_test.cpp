@@ -2,6 +2,8 @@
 // while it runs, and nothing of it afterwards, on the screen or in a transcript.
 #include <gtest/gtest.h>
 
+#include "platform/fault_points.h"
+
 #include "convert/installation.h"
 #include "support/pane_compare.h"
 
@@ -26,14 +28,19 @@ void put_installation(const TempDrive &drive) {
     TempDrive::write(gfiles / "USER.LST", random.bytes(users * 893));
 }
 
+void start_conversion(TmuxPane &pane) {
+    pane.wait_for("Continue(Y/N)?");
+    pane.keys("Y");
+}
+
 std::vector<PaneRow> convert_in_pane(ProgramPane &run) {
-    run.pane().wait_for("Continue(Y/N)?");
-    run.pane().keys("Y");
+    start_conversion(run.pane());
     EXPECT_EQ(run.wait_for_end(), "0\n");
     return run.pane().screen();
 }
 
 TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
     put_installation(plain_drive);
@@ -44,8 +51,7 @@ TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
     TempDrive slowed_drive;
     put_installation(slowed_drive);
     ProgramPane slowed(slowed_drive, TORVA_CONV12TO13, slow);
-    slowed.pane().wait_for("Continue(Y/N)?");
-    slowed.pane().keys("Y");
+    start_conversion(slowed.pane());
     const auto during = slowed.pane().wait_for("of 3,000 records");
     const PaneRow *line = row_with(during, "of 3,000 records");
     ASSERT_NE(line, nullptr);

@@ -25,7 +25,8 @@ TEST(ReportText, DamagedPathInStuffDatGivesOneEscapedLine) {
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err, "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\NODES.DAT: path not found (host "
                           "path " +
-                              (home.home() / "G\\x0A\\x1B[2J").string() + ")\n");
+                              (home.home() / "G\\x0A\\x1B[2J").string() +
+                              ", drive C: from TORVA_DRIVE_C)\n");
     EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
 }
 

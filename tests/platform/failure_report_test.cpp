@@ -36,27 +36,29 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
     const Case cases[] = {
         {"open", "GFILES\\STRING.DAT", 2,
          "cannot open C:\\BBS\\GFILES\\STRING.DAT: file not found (host path " + gfiles +
-             "/STRING.DAT)"},
+             "/STRING.DAT, drive C: from TORVA_DRIVE_C)"},
         {"open", "NOPE\\STRING.DAT", 3,
          "cannot open C:\\BBS\\NOPE\\STRING.DAT: path not found (host path " +
-             (drive.home() / "NOPE").string() + ")"},
+             (drive.home() / "NOPE").string() + ", drive C: from TORVA_DRIVE_C)"},
         {"open", "OUT\\USER.LST", 5,
          "cannot open C:\\BBS\\OUT\\USER.LST: access denied (host path " +
-             (drive.home() / "OUT" / "USER.LST").string() + "; the link " +
+             (drive.home() / "OUT" / "USER.LST").string() +
+             ", drive C: from TORVA_DRIVE_C; the link " +
              (drive.home() / "OUT").string() + " leads to " + outside.string() +
              ", outside the folders mapped as drives)"},
         // A step that passes over a failed operation is ended all the same by a refusal.
         {"make-directory-quietly", "OUT\\NEWDIR", 5,
          "cannot make the directory C:\\BBS\\OUT\\NEWDIR: access denied (host path " +
-             (drive.home() / "OUT" / "NEWDIR").string() + "; the link " +
+             (drive.home() / "OUT" / "NEWDIR").string() +
+             ", drive C: from TORVA_DRIVE_C; the link " +
              (drive.home() / "OUT").string() + " leads to " + outside.string() +
              ", outside the folders mapped as drives)"},
         {"open", "G\n\x1b[2J\\X.DAT", 3,
          "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\X.DAT: path not found (host path " +
-             (drive.home() / "G\\x0A\\x1B[2J").string() + ")"},
+             (drive.home() / "G\\x0A\\x1B[2J").string() + ", drive C: from TORVA_DRIVE_C)"},
         {"read-past-end", "gfiles\\short.dat", 100,
          "cannot read C:\\BBS\\GFILES\\SHORT.DAT: read past end of file (host path " + gfiles +
-             "/SHORT.DAT)"},
+             "/SHORT.DAT, drive C: from TORVA_DRIVE_C)"},
         {"open", "Q:\\STRING.DAT", 3,
          "cannot open Q:\\STRING.DAT: path not found (drive Q: is not mapped: TORVA_DRIVE_Q)"},
     };
@@ -86,7 +88,8 @@ TEST(failure_report, WriteTheDiskCannotTake) {
     EXPECT_EQ(result.exit_code, 101);
     EXPECT_EQ(result.out.substr(0, 18), "Runtime error 101 ");
     EXPECT_EQ(result.err,
-              "cannot write D:\\FULL: disk full or write failed (host path /dev/full)\n");
+              "cannot write D:\\FULL: disk full or write failed (host path /dev/full, drive D: "
+              "from TORVA_DRIVE_D)\n");
 }
 
 TEST(program_entry, TakesNoArguments) {

@@ -2,6 +2,8 @@
 // copy with its progress line, a window made too small and large again, Ctrl+C in a field.
 #include <gtest/gtest.h>
 
+#include "platform/fault_points.h"
+
 #include <string>
 #include <vector>
 
@@ -21,37 +23,45 @@ constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=250";
 const std::string gfiles_field = "GFILES pathname: C:\\BBS\\GFILES\\";
 
 // A home with a large colour text to move, the same bytes in every run.
-void put_large_file(const TempDrive &drive) {
+void put_files_to_move(const TempDrive &drive) {
     std::string bytes(1 << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>('A' + i % 23);
     TempDrive::write(drive.home() / "WELCOME.ANS", bytes);
 }
 
+// "[1] Initialize BBS" up to the first path's field; the screen then.
+std::vector<PaneRow> open_first_field(TmuxPane &pane) {
+    pane.wait_for("Choice:");
+    pane.keys("1");
+    return pane.wait_for(gfiles_field);
+}
+
+void accept_every_default(TmuxPane &pane) {
+    pane.keys("Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+}
+
 // "[1] Initialize BBS" with every default, to its end; the screen it ends with.
 std::vector<PaneRow> initialize_with_defaults(ProgramPane &run) {
-    run.pane().wait_for("Choice:");
-    run.pane().keys("1");
-    run.pane().wait_for(gfiles_field);
-    run.pane().keys("Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+    open_first_field(run.pane());
+    accept_every_default(run.pane());
     EXPECT_EQ(run.wait_for_end(), "0\n");
     return run.pane().screen();
 }
 
 TEST(SetupProgress, ALongCopyShowsItsLineBelowTheBulletAndLeavesNoTrace) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
-    put_large_file(plain_drive);
+    put_files_to_move(plain_drive);
     ProgramPane plain(plain_drive, TORVA_TVSETUP);
     const auto without = initialize_with_defaults(plain);
 
     TempDrive slowed_drive;
-    put_large_file(slowed_drive);
+    put_files_to_move(slowed_drive);
     ProgramPane slowed(slowed_drive, TORVA_TVSETUP, slow);
-    slowed.pane().wait_for("Choice:");
-    slowed.pane().keys("1");
-    slowed.pane().wait_for(gfiles_field);
-    slowed.pane().keys("Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+    open_first_field(slowed.pane());
+    accept_every_default(slowed.pane());
     const auto during = slowed.pane().wait_for("of 1,048,576 bytes");
     std::size_t line = 0;
     while (line < during.size() && row_text(during[line]).find(" bytes ") == std::string::npos)
@@ -73,7 +83,7 @@ TEST(SetupProgress, NoTraceInTheTranscript) {
     std::string outputs[2];
     for (int slowed = 0; slowed < 2; ++slowed) {
         TempDrive drive;
-        put_large_file(drive);
+        put_files_to_move(drive);
         const std::vector<std::string> environment = {slowed ? slow : "TORVA_SLOW_BLOCK_MS=0"};
         const ProgramResult result = run_program(TORVA_TVSETUP, {}, keys, environment);
         ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
@@ -89,9 +99,7 @@ TEST(SetupTerminal, AWindowTooSmallWaitsThenTheWholeScreenComesBack) {
     TempDrive drive;
     ProgramPane run(drive, TORVA_TVSETUP);
     TmuxPane &pane = run.pane();
-    pane.wait_for("Choice:");
-    pane.keys("1");
-    const auto before = pane.wait_for(gfiles_field);
+    const auto before = open_first_field(pane);
 
     pane.resize(70, 20);
     auto rows = pane.wait_for("needs 80 columns and 25 rows");
@@ -123,9 +131,7 @@ TEST(SetupTerminal, CtrlCInAFieldLeavesItInTheNormalColoursAndTheCursorBelow) {
     TempDrive drive;
     ProgramPane run(drive, TORVA_TVSETUP);
     TmuxPane &pane = run.pane();
-    pane.wait_for("Choice:");
-    pane.keys("1");
-    pane.wait_for(gfiles_field);
+    open_first_field(pane);
     pane.keys("End X");
     pane.wait_for(gfiles_field + "X");
     pane.keys("C-c");
