@@ -1,5 +1,6 @@
 // A conversion's pass over a large user file on a terminal (a tmux pane): the progress line
-// while it runs, and nothing of it afterwards, on the screen or in a transcript.
+// while it runs, and nothing of it afterwards, on the screen, in the transcript kept besides
+// the screen or in one written to a pipe.
 #include <gtest/gtest.h>
 
 #include "platform/fault_points.h"
@@ -44,13 +45,18 @@ TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     TempDrive plain_drive;
     put_installation(plain_drive);
-    ProgramPane plain(plain_drive, TORVA_CONV12TO13);
+    // Each run keeps a transcript besides the screen.
+    const auto transcript_of = [](const TempDrive &drive) { return drive.root() / "run.log"; };
+    const auto keeping = [](const fs::path &file) {
+        return "--transcript '" + file.string() + "'";
+    };
+    ProgramPane plain(plain_drive, TORVA_CONV12TO13, "", keeping(transcript_of(plain_drive)));
     const auto without = convert_in_pane(plain);
     ASSERT_NE(row_with(without, "Conversion complete."), nullptr);
 
     TempDrive slowed_drive;
     put_installation(slowed_drive);
-    ProgramPane slowed(slowed_drive, TORVA_CONV12TO13, slow);
+    ProgramPane slowed(slowed_drive, TORVA_CONV12TO13, slow, keeping(transcript_of(slowed_drive)));
     start_conversion(slowed.pane());
     const auto during = slowed.pane().wait_for("of 3,000 records");
     const PaneRow *line = row_with(during, "of 3,000 records");
@@ -58,6 +64,9 @@ TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
     EXPECT_TRUE(row_text(*line).starts_with("USER.LST  ")) << row_text(*line);
     EXPECT_EQ(slowed.wait_for_end(), "0\n");
     EXPECT_TRUE(same_screen(slowed.pane().screen(), without));
+    const std::string transcript = TempDrive::read(transcript_of(slowed_drive));
+    EXPECT_NE(transcript.find("Conversion complete."), std::string::npos) << transcript;
+    EXPECT_EQ(transcript, TempDrive::read(transcript_of(plain_drive)));
 }
 
 TEST(ConversionProgress, NoTraceInTheTranscript) {

@@ -3,9 +3,7 @@
 // slip and Backspace at a real terminal, or written by a script, the record is the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "convert/installation.h"
 #include "support/tmux_pane.h"
@@ -17,15 +15,6 @@ namespace fs = std::filesystem;
 
 // The node number 2, typed as 12, two Backspaces, 2.
 const std::string script_keys = "Y12\b\b2\r";
-
-std::string once_it_ends_with(const fs::path &file, const std::string &ending) {
-    std::string text;
-    for (int i = 0; i < 200 && !text.ends_with(ending); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        text = TempDrive::read(file);
-    }
-    return text;
-}
 
 // A Telegard installation in C:\BBS, the same one each time.
 struct TelegardHome : TelegardFiles {
@@ -74,7 +63,7 @@ TEST(ConversionTranscript, OfKeysTypedAtTheTerminalIsThatOfTheScript) {
         pane.wait_for("<Note: Will Load Old MODEM.DAT>");
         pane.keys("1 2 BSpace BSpace 2 Enter");
         pane.wait_for("Conversion complete.");
-        EXPECT_EQ(once_it_ends_with(status, "\n"), "0\n");
+        EXPECT_EQ(file_once_it_ends_with(status, "\n"), "0\n");
         EXPECT_EQ(TempDrive::read(log), piped);
         EXPECT_TRUE(fs::exists(home.drive.home() / "GFILES" / "MODEM2.DAT"));
     }

@@ -16,13 +16,7 @@ const std::string tvsetup = TORVA_TVSETUP;
 // TVSETUP under faketime at one fixed moment, so that the times it writes (SHORTMSG.DAT) are
 // the same in every run; none when faketime is not installed.
 std::vector<std::string> fixed_time() {
-    for (const char *library : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"})
-        if (fs::exists(library))
-            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@2026-12-23 10:00:00",
-                    "ASAN_OPTIONS=verify_asan_link_order=0"};
-    return {};
+    return fixed_time_environment("2026-12-23 10:00:00");
 }
 // "[1] Initialize BBS", Yes over the existing installation, the nine paths as offered.
 const std::string reinitialize = "1y" + std::string(9, '\r');

@@ -29,14 +29,7 @@ bool have_faketime() {
 
 // The program under faketime at 06/15/91, so that STUFF.DAT's date stamps are known.
 std::vector<std::string> fixed_date_environment() {
-    const char *candidates[] = {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"};
-    for (const char *library : candidates)
-        if (fs::exists(library))
-            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@1991-06-15 12:34:56",
-                    "ASAN_OPTIONS=verify_asan_link_order=0"};
-    return {};
+    return fixed_time_environment("1991-06-15 12:34:56");
 }
 
 struct StuffCase {

@@ -16,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// At one fixed moment, so that the dates and times the data files hold are the same in every
-// run; none when faketime is not installed.
-std::vector<std::string> fixed_time() {
-    for (const char *library : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"})
-        if (fs::exists(library))
-            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@2026-12-23 10:00:00",
-                    "ASAN_OPTIONS=verify_asan_link_order=0"};
-    return {};
-}
-
 // Every Enter of `keys` (CR) written as `line_end`.
 std::string with_line_ends(const std::string &keys, const std::string &line_end) {
     std::string out;
@@ -64,7 +52,7 @@ class PipedKeys : public ::testing::TestWithParam<Script> {};
 
 TEST_P(PipedKeys, LfAndCrLfInstallWhatCrInstalls) {
     const Script &script = GetParam();
-    const auto environment = fixed_time();
+    const auto environment = fixed_time_environment("2026-12-23 10:00:00");
     if (environment.empty()) GTEST_SKIP() << "faketime is not installed";
     std::string cr_transcript;
     std::map<std::string, std::string> cr_tree;

@@ -3,10 +3,8 @@
 // real terminal and through pipes alike.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "setup_test_support.h"
@@ -19,16 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string initialize = "1" + accept_all_paths();
-
-// What a file holds once it holds `ending`; bounded.
-std::string once_it_ends_with(const fs::path &file, const std::string &ending) {
-    std::string text;
-    for (int i = 0; i < 200 && !text.ends_with(ending); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        text = TempDrive::read(file);
-    }
-    return text;
-}
 
 // The transcript of an initialization with every default, its keys through a pipe.
 std::string piped_transcript() {
@@ -71,7 +59,7 @@ TEST(Transcript, PipedToALogWhileTheScreenIsOnTheTerminal) {
 
     pane.keys(initialize_keys());
     pane.wait_for("Thanks for trying Torva!");
-    EXPECT_EQ(once_it_ends_with(drive.root() / "status", "\n"), "0\n");
+    EXPECT_EQ(file_once_it_ends_with(drive.root() / "status", "\n"), "0\n");
     EXPECT_EQ(TempDrive::read(log), piped);
     EXPECT_TRUE(fs::exists(drive.home() / "GFILES" / "USER.LST"));
 }
@@ -85,7 +73,7 @@ TEST(Transcript, FileOfAnInteractiveRunIsThePipedTranscript) {
     pane.wait_for("Choice:");
     pane.keys(initialize_keys());
     pane.wait_for("Thanks for trying Torva!");
-    EXPECT_EQ(once_it_ends_with(drive.root() / "status", "\n"), "0\n");
+    EXPECT_EQ(file_once_it_ends_with(drive.root() / "status", "\n"), "0\n");
     EXPECT_EQ(TempDrive::read(log), piped);
 }
 

@@ -40,16 +40,16 @@ inline ::testing::AssertionResult same_screen(const std::vector<PaneRow> &a,
 }
 
 // `program` started in the drive's home in an 80x25 pane, with `environment` ("NAME=value "
-// words) before it; the pane stays open after it ends.
+// words) before it and `arguments` (shell words) after it; the pane stays open after it ends.
 class ProgramPane {
 public:
     ProgramPane(const TempDrive &drive, const std::string &program,
-                const std::string &environment = {})
+                const std::string &environment = {}, const std::string &arguments = {})
         : status_file_(drive.root() / "status"),
           pane_(std::make_unique<TmuxPane>("cd '" + drive.home().string() + "' && TORVA_DRIVE_C='" +
                                            drive.root().string() + "' " + environment + " '" +
-                                           program + "'; echo $? > '" + status_file_.string() +
-                                           "'; sleep 30")) {}
+                                           program + "' " + arguments + "; echo $? > '" +
+                                           status_file_.string() + "'; sleep 30")) {}
 
     TmuxPane &pane() { return *pane_; }
 

@@ -74,4 +74,16 @@ inline ProgramResult run_program(const std::string &program,
     return result;
 }
 
+// The environment that runs a program under faketime at `moment` ("2026-12-23 10:00:00"), so
+// that the dates and times it writes are known; empty when faketime is not installed.
+inline std::vector<std::string> fixed_time_environment(const std::string &moment) {
+    for (const char *library : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/faketime/libfaketime.so.1"})
+        if (std::filesystem::exists(library))
+            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@" + moment,
+                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return {};
+}
+
 } // namespace torva::testing

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -147,6 +148,19 @@ inline const PaneRow *row_with(const std::vector<PaneRow> &rows, const std::stri
     for (const auto &row : rows)
         if (row_text(row).find(text) != std::string::npos) return &row;
     return nullptr;
+}
+
+// What a file holds once it ends with `ending` (a shell in the pane writing an exit status, a
+// program finishing its transcript); bounded.
+inline std::string file_once_it_ends_with(const std::filesystem::path &file,
+                                          const std::string &ending) {
+    std::string text;
+    for (int i = 0; i < 200 && !text.ends_with(ending); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
 }
 
 class TmuxPane {
