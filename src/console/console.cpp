@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/program_entry.h"
 #include "platform/terminal.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_charset.h"
 #include "platform/transcript_file.h"
 
@@ -255,7 +256,9 @@ void start_program_console(Output on_terminal_output, const Output &transcript) 
     if (c.started) return;
     const bool keys_from_terminal = pf::stdin_is_terminal();
     const bool on_terminal = pf::open_console_terminal();
-    if (on_terminal) use_charset_of_terminal();
+    // The charset is the terminal's both ways: what is shown and what is typed.
+    if (on_terminal || keys_from_terminal) use_charset_of_terminal();
+    if (on_terminal) pf::use_terminal_capabilities(pf::capabilities_from_environment());
     std::vector<Log> logs;
     if (on_terminal && !pf::stdout_is_terminal())
         logs.push_back(log_to(transcript, pf::standard_output_target()));
@@ -405,6 +408,16 @@ void finish_output() {
 void start_screen_console() {
     if (con().started) return;
     if (pf::open_console_terminal()) {
+        const pf::TerminalCapabilities capabilities = pf::capabilities_from_environment();
+        if (!capabilities.cursor_addressing) {
+            std::fprintf(stderr,
+                         "%s needs a terminal that can place its cursor anywhere on the screen; "
+                         "%s. Start it in a terminal such as xterm, tmux or the Linux console, "
+                         "with TERM naming it.\n",
+                         pf::program_name(), capabilities.why_no_cursor_addressing.c_str());
+            std::fflush(stderr);
+            pf::end_program(1);
+        }
         const auto size = pf::terminal_size();
         if (size && (size->columns < screen_width || size->rows < screen_height)) {
             std::fprintf(stderr,

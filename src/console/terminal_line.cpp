@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/terminal_charset.h"
 #include "platform/terminal.h"
+#include "platform/terminal_capabilities.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::console {
 
@@ -51,6 +52,14 @@ void show_line_again(const TerminalLine &terminal, std::string &out) {
     while (!shown.empty() && shown.back() == ' ')
         shown.remove_suffix(1);
     out += "\r\n";
+    const auto before_cursor = static_cast<std::size_t>(terminal.cursor.column - 1);
+    if (!pf::terminal_capabilities().cursor_addressing) {
+        // A terminal that cannot move its cursor back gets the line up to the cursor only.
+        std::string up_to_cursor(shown.substr(0, before_cursor));
+        up_to_cursor.resize(before_cursor, ' ');
+        pf::append_for_terminal(up_to_cursor, out);
+        return;
+    }
     pf::append_for_terminal(shown, out);
     out += '\r';
     pf::cursor_forward(terminal.cursor.column - 1, out);
@@ -58,6 +67,9 @@ void show_line_again(const TerminalLine &terminal, std::string &out) {
 
 void show_progress(TerminalLine &terminal, const Screen &, std::string_view text,
                    std::string &out) {
+    // Redrawn in place and erased, it needs a terminal that moves its cursor; a plain one gets
+    // none, as a pipe does.
+    if (!pf::terminal_capabilities().cursor_addressing) return;
     if (!terminal.progress_shown) {
         terminal.progress_below = terminal.cursor.column > 1;
         if (terminal.progress_below) out += "\r\n";

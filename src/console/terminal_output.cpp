@@ -40,7 +40,7 @@ int free_row_below(const Screen &screen) {
 } // namespace
 
 void begin(TerminalScreen &terminal, std::string &out) {
-    pf::set_restore_sequence(pf::terminal_restore_sequence);
+    pf::set_restore_sequence(pf::terminal_restore_sequence());
     pf::clear_terminal(terminal.picture, out);
 }
 

@@ -252,8 +252,8 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
               "changed.\"; a dry run; an --undo done, declined or with nothing to undo. A "
               "script tells a conversion that ran from one that did not by the line "
               "\"Conversion complete.\""},
-        {"1", "the input ended while an answer was awaited (keys through a pipe), or the "
-              "current directory lies on no mapped drive"},
+        {"1", "the input ended while an answer was awaited (keys through a pipe), an unknown "
+              "TORVA_CHARSET, or the current directory lies on no mapped drive"},
         pf::exit_help::file_not_found,
         pf::exit_help::path_not_found,
         {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
@@ -278,6 +278,7 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
                                            {"--dry-run", dry_run},
                                            console::transcript_option},
                                .files = files,
+                               .environment = pf::terminal_variables,
                                .exit_codes = codes};
     const std::vector<std::string> options = pf::start_program(argc, argv, info);
     const auto asked = [&](std::string_view option) {

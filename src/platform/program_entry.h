@@ -62,6 +62,17 @@ inline constexpr HelpItem signalled{
              "had begun changing files is rolled back first"};
 } // namespace exit_help
 
+// The variables that tell a program on a terminal how to show its text, for the programs that
+// talk to the operator there.
+inline const std::vector<HelpItem> terminal_variables{
+    {"TORVA_CHARSET", "the terminal's character set (ISO-8859-1, KOI8-R, any that iconv -l "
+                      "lists) in place of the locale's (LC_ALL, LC_CTYPE, LANG); glyphs it "
+                      "lacks are shown as ASCII (- | + # >). One that the host does not know "
+                      "ends the program with code 1"},
+    {"TERM", "the terminal, as terminfo names it: what it can do"},
+    {"NO_COLOR", "set and not empty: no colours; reverse video and bold mark what colours "
+                 "did"}};
+
 // "1.3.0 (g707af70)": the version of these tools and, when built from a git checkout, its
 // commit.
 std::string_view tools_version();

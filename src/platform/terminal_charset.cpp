@@ -151,6 +151,17 @@ const TerminalCharset &terminal_charset() {
     return current();
 }
 
+bool terminal_charset_is_utf8() {
+    return names_utf8(current().name);
+}
+
+std::optional<std::uint8_t> cp437_typed_as(std::uint8_t byte) {
+    const std::string typed(1, static_cast<char>(byte));
+    for (unsigned code = 128; code < 256; ++code)
+        if (current().glyphs[code] == typed) return static_cast<std::uint8_t>(code);
+    return std::nullopt;
+}
+
 void append_for_terminal(std::string_view text, std::string &out) {
     const TerminalCharset &charset = current();
     for (char c : text)

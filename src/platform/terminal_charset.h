@@ -42,6 +42,13 @@ bool charset_named_by_variable();
 void use_terminal_charset(const TerminalCharset &charset);
 const TerminalCharset &terminal_charset();
 
+// Whether the terminal's charset is UTF-8, whose characters come as several bytes.
+bool terminal_charset_is_utf8();
+
+// The code typed as `byte` (128-255) on a terminal of another charset: the printable code that
+// the charset shows as that byte; nothing when none is.
+std::optional<std::uint8_t> cp437_typed_as(std::uint8_t byte);
+
 // Appends `text` (CP437 codes) to `out` as the terminal shows it, in the terminal's charset.
 void append_for_terminal(std::string_view text, std::string &out);
 std::string for_terminal(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/terminal_charset.h"
 
 namespace torva::platform {
 namespace {
@@ -194,6 +195,10 @@ void KeyDecoder::feed(std::uint8_t byte, std::string &keys) {
             // extended key.
         } else if (byte < 0x80) {
             keys += static_cast<char>(byte);
+        } else if (!terminal_charset_is_utf8()) {
+            // A character of a one-byte charset (Latin-1, KOI8-R, ...), or a part of one of
+            // several bytes, which no code's glyph is.
+            if (const auto code = cp437_typed_as(byte)) keys += static_cast<char>(*code);
         } else if (byte >= 0xC2 && byte <= 0xF4) {
             state_ = State::utf8;
             continuation_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;

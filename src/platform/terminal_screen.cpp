@@ -1,5 +1,6 @@
 #include "platform/terminal_screen.h"
 
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_charset.h"
 
 namespace torva::platform {
@@ -30,6 +31,19 @@ int background_code(unsigned attribute) {
     return 40 + ansi_colour((attribute >> 4) & 0x07u);
 }
 
+// On a terminal without colours a PC attribute is shown as a monochrome screen shows it: a
+// coloured background in reverse video (the field being edited, the banner), a bright colour
+// bold, blinking as blinking; where the terminal lacks reverse video, bold marks the background.
+std::string monochrome_rendition(std::uint8_t attribute) {
+    const TerminalCapabilities &can = terminal_capabilities();
+    const bool background = (attribute & 0x70u) != 0;
+    std::string codes = "0";
+    if (((attribute & 0x08u) != 0 || (background && !can.reverse)) && can.bold) codes += ";1";
+    if ((attribute & 0x80u) != 0 && can.blink) codes += ";5";
+    if (background && can.reverse) codes += ";7";
+    return codes;
+}
+
 } // namespace
 
 void TerminalPicture::forget() {
@@ -45,6 +59,12 @@ int ansi_colour(unsigned pc_colour) {
 }
 
 std::string pen_change(int from, std::uint8_t to) {
+    if (!terminal_capabilities().colours) {
+        const std::string wanted = monochrome_rendition(to);
+        if (from >= 0 && monochrome_rendition(static_cast<std::uint8_t>(from)) == wanted) return {};
+        return "\x1b[" + wanted + "m";
+    }
+    const bool blink = terminal_capabilities().blink;
     std::string parts;
     auto add = [&parts](int code) {
         if (!parts.empty()) parts += ';';
@@ -54,12 +74,12 @@ std::string pen_change(int from, std::uint8_t to) {
         add(0);
         add(foreground_code(to));
         add(background_code(to));
-        if ((to & 0x80u) != 0) add(5);
+        if ((to & 0x80u) != 0 && blink) add(5);
     } else {
         const auto old = static_cast<unsigned>(from);
         if ((old & 0x0Fu) != (to & 0x0Fu)) add(foreground_code(to));
         if ((old & 0x70u) != (to & 0x70u)) add(background_code(to));
-        if ((old & 0x80u) != (to & 0x80u)) add((to & 0x80u) != 0 ? 5 : 25);
+        if ((old & 0x80u) != (to & 0x80u) && blink) add((to & 0x80u) != 0 ? 5 : 25);
     }
     if (parts.empty()) return {};
     return "\x1b[" + parts + "m";
@@ -69,6 +89,14 @@ void scroll_picture(TerminalPicture &picture, int top, int bottom, int count, st
     if (top < 1 || bottom > pc_screen_rows || top >= bottom || count <= 0) return;
     const int height = bottom - top + 1;
     if (count > height) count = height;
+    constexpr int w = pc_screen_columns;
+    if (!terminal_capabilities().scroll_region) {
+        // The terminal cannot scroll part of its screen: the rows are drawn again instead.
+        for (int row = top; row <= bottom; ++row)
+            for (int column = 0; column < w; ++column)
+                picture.cells[(row - 1) * w + column] = TerminalPicture::unknown;
+        return;
+    }
     // The region scrolls with line feeds at its last row; the rows that come in are blanked in
     // whatever colour the terminal likes, so they count as unknown.
     out += "\x1b[";
@@ -79,7 +107,6 @@ void scroll_picture(TerminalPicture &picture, int top, int bottom, int count, st
     move_cursor(out, 1, bottom);
     out.append(static_cast<std::size_t>(count), '\n');
     out += "\x1b[r";
-    constexpr int w = pc_screen_columns;
     for (int row = top; row <= bottom; ++row) {
         for (int column = 0; column < w; ++column) {
             const int from_row = row + count;
@@ -125,15 +152,20 @@ bool draw_screen(TerminalPicture &picture, const PcScreen &screen, int cursor_co
 void update_terminal(TerminalPicture &picture, const PcScreen &screen, int cursor_column,
                      int cursor_row, std::string &out) {
     std::string drawn;
-    const bool cells_sent = draw_screen(picture, screen, cursor_column, cursor_row, drawn);
-    if (cells_sent) out += "\x1b[?25l";
+    const bool hide_cursor = draw_screen(picture, screen, cursor_column, cursor_row, drawn) &&
+                             terminal_capabilities().cursor_visibility;
+    if (hide_cursor) out += "\x1b[?25l";
     out += drawn;
-    if (cells_sent) out += "\x1b[?25h";
+    if (hide_cursor) out += "\x1b[?25h";
 }
 
 void clear_terminal(TerminalPicture &picture, std::string &out) {
     out += "\x1b[2J";
     picture.forget();
+}
+
+std::string_view terminal_restore_sequence() {
+    return terminal_capabilities().cursor_visibility ? "\x1b[0m\x1b[?25h" : "\x1b[0m";
 }
 
 void reset_pen(TerminalPicture &picture, std::string &out) {
@@ -143,6 +175,11 @@ void reset_pen(TerminalPicture &picture, std::string &out) {
 
 void cursor_forward(int columns, std::string &out) {
     if (columns <= 0) return;
+    if (!terminal_capabilities().cursor_addressing) {
+        // Only ever on a line that shows nothing yet: blanks take the cursor there as well.
+        out.append(static_cast<std::size_t>(columns), ' ');
+        return;
+    }
     out += "\x1b[";
     append_number(out, columns);
     out += 'C';

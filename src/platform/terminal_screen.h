@@ -54,11 +54,12 @@ void clear_terminal(TerminalPicture &picture, std::string &out);
 // Gives the terminal its own colours back, as the program leaves it.
 void reset_pen(TerminalPicture &picture, std::string &out);
 
-// Moves the cursor right by `columns` cells on its row (the line console's line feed keeps the
-// column); nothing for 0 or less.
+// Moves the cursor right by `columns` cells on a row that shows nothing yet (the line console's
+// line feed keeps the column): blanks on a terminal that cannot move its cursor; nothing for 0
+// or less.
 void cursor_forward(int columns, std::string &out);
 
 // What puts the terminal's colours and cursor back at every end, signals included.
-inline constexpr std::string_view terminal_restore_sequence = "\x1b[0m\x1b[?25h";
+std::string_view terminal_restore_sequence();
 
 } // namespace torva::platform

@@ -35,13 +35,14 @@ int main(int argc, char **argv) {
                                "directory into GFILES, AFILES and MENUS"},
          {"BACKUP\\TVSETUP.nnn", "made before a run over an existing installation changes "
                                  "it: the files as they were, and the run's JOURNAL.TXT"}},
-        {},
+        pf::terminal_variables,
         {{"0", "the run finished, [3] Quit was chosen, N was answered to \"Roll back(Y/N)? \", "
                "or an --undo was done, declined or had nothing to undo"},
          {"1", "N to \"Proceed? \" over an existing installation (nothing has been changed); "
                "a directory that could not be made; the input ended while a key was awaited "
-               "(keys through a pipe); a terminal smaller than 80x25; the current directory "
-               "on no mapped drive"},
+               "(keys through a pipe); a terminal smaller than 80x25, or one that cannot place "
+               "its cursor (TERM); an unknown TORVA_CHARSET; the current directory on no "
+               "mapped drive"},
          pf::exit_help::file_not_found,
          pf::exit_help::path_not_found,
          {"5", "access denied: a file or directory is read-only, in the way, or a link leading "

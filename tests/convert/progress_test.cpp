@@ -69,6 +69,34 @@ TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
     EXPECT_EQ(transcript, TempDrive::read(transcript_of(plain_drive)));
 }
 
+// On a terminal that cannot move its cursor the conversion writes plain lines: no progress line
+// and no control sequence at all, where a colour terminal gets the line redrawn in place.
+TEST(ConversionProgress, PlainLinesOnATerminalThatCannotMoveItsCursor) {
+    if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
+    for (const std::string term : {"xterm", "dumb"}) {
+        TempDrive drive;
+        put_installation(drive);
+        // The conversion on a terminal of its own that keeps every byte it sends.
+        const fs::path log = drive.root() / "sent";
+        ProgramPane run(drive,
+                        std::string(TORVA_PTY_RELAY) + "' '" + log.string() + "' '" +
+                            TORVA_CONV12TO13,
+                        std::string(slow) + " TERM=" + term);
+        run.pane().wait_for("Continue(Y/N)?");
+        run.pane().keys("Y");
+        EXPECT_EQ(run.wait_for_end(), "0\n") << term;
+        const std::string sent = TempDrive::read(log);
+        EXPECT_NE(sent.find("Conversion complete."), std::string::npos) << term;
+        if (term == "xterm") {
+            EXPECT_NE(sent.find("of 3,000 records"), std::string::npos);
+            EXPECT_NE(sent.find('\x1b'), std::string::npos);
+        } else {
+            EXPECT_EQ(sent.find("records"), std::string::npos);
+            EXPECT_EQ(sent.find('\x1b'), std::string::npos);
+        }
+    }
+}
+
 TEST(ConversionProgress, NoTraceInTheTranscript) {
     std::string outputs[2];
     for (int slowed = 0; slowed < 2; ++slowed) {

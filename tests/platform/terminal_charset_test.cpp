@@ -1,5 +1,7 @@
 #include "platform/terminal_charset.h"
 
+#include "platform/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -83,6 +85,30 @@ TEST(append_for_terminal, InTheChosenCharset) {
     EXPECT_EQ(for_terminal("\xFE Caf\x82 \x10 \xC4\xC4"), "# Caf\xE9 > --");
     use_terminal_charset(utf8_charset());
     EXPECT_EQ(for_terminal("\xC4"), "─");
+}
+
+// Typed on a terminal of a one-byte charset, a character is the code whose glyph it is.
+TEST(KeyDecoder, TypedInTheTerminalsCharset) {
+    struct Case {
+        const char *charset;
+        std::string typed;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "Caf\xE9", "Caf\x82"},
+        {"ISO-8859-1", "\xB6\xFC", "\x81"}, // the pilcrow is only a control code's glyph
+        {"KOI8-R", "\x80\x94", "\xC4\xFE"},
+        {"UTF-8", "Caf\xC3\xA9", "Caf\x82"},
+    };
+    for (const Case &c : cases) {
+        use_terminal_charset(*charset_named(c.charset));
+        KeyDecoder decoder;
+        std::string keys;
+        for (char byte : c.typed)
+            decoder.feed(static_cast<std::uint8_t>(byte), keys);
+        EXPECT_EQ(keys, c.keys) << c.charset << " " << c.typed;
+    }
+    use_terminal_charset(utf8_charset());
 }
 
 // The environment's variables for one case, put back afterwards.

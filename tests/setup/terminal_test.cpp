@@ -152,6 +152,8 @@ RawRun run_on_pty(const TempDrive &drive, const std::string &keys) {
     if (pid < 0) return run;
     if (pid == 0) {
         ::setenv("TORVA_DRIVE_C", drive.root().c_str(), 1);
+        // A colour terminal, whatever the test runs under (CI has none).
+        ::setenv("TERM", "xterm", 1);
         ::execl(TORVA_TVSETUP, TORVA_TVSETUP, static_cast<char *>(nullptr));
         ::_exit(127);
     }

@@ -25,6 +25,7 @@ struct PaneCell {
     int fg = 7;
     int bg = 0;
     bool blink = false;
+    bool reverse = false;
 };
 using PaneRow = std::vector<PaneCell>;
 
@@ -82,6 +83,10 @@ inline std::vector<PaneRow> parse_pane(const std::string &text) {
                         pen.blink = true;
                     } else if (v == 25) {
                         pen.blink = false;
+                    } else if (v == 7) {
+                        pen.reverse = true;
+                    } else if (v == 27) {
+                        pen.reverse = false;
                     } else if (v >= 30 && v <= 37) {
                         ansi_fg = v - 30;
                     } else if (v >= 90 && v <= 97) {
