@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/progress.h"
 #include "datafiles/new_data_file.h"
 #include "installation/release_files.h"
 #include "installation/transaction.h"
-#include "platform/exit_chain.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
-#include "platform/dos_names.h"
 #include "platform/durable.h"
+#include "platform/exit_chain.h"
 #include "platform/failure.h"
 
 namespace torva::installation {
@@ -67,13 +67,23 @@ struct Failure {
     std::string name;
 };
 
+// The progress of a pass over the `size` bytes of a file, under its DOS name.
+console::Progress file_progress(std::string_view name, std::uint64_t size, std::string_view units) {
+    return console::start_progress(pf::escape_controls(pf::ascii_upper(pf::last_component(name))),
+                                   units, size);
+}
+
 Failure copy_file(const std::string &from, const std::string &to) {
     pf::FileHandle in, out;
     if (const int code = pf::open_file(from, pf::OpenMode::read_only, in); code != 0)
         return {code, "open", from};
-    if (const int code = pf::create_copy_file(to, from, out); code != 0) return {code, "create", to};
+    if (const int code = pf::create_copy_file(to, from, out); code != 0)
+        return {code, "create", to};
+    std::uint64_t size = 0;
+    if (const int code = pf::file_size(in, size); code != 0) return {code, "seek", from};
     std::vector<char> block(block_bytes);
-    for (;;) {
+    console::Progress progress = file_progress(from, size, "bytes kept");
+    for (std::uint64_t copied = 0;;) {
         pf::end_if_signalled();
         std::size_t got = 0;
         if (const int code = pf::read_file(in, block.data(), block.size(), got); code != 0)
@@ -81,7 +91,9 @@ Failure copy_file(const std::string &from, const std::string &to) {
         if (got == 0) break;
         if (const int code = pf::write_file(out, block.data(), got); code != 0)
             return {code, "write", to};
+        console::report_progress(progress, copied += got);
     }
+    console::end_progress(progress);
     if (const int code = pf::sync_file(out); code != 0) return {code, "write", to};
     if (const int code = pf::close_file(out); code != 0) return {code, "close", to};
     if (const int code = pf::close_file(in); code != 0) return {code, "close", from};
@@ -98,7 +110,10 @@ Failure compare_files(const std::string &original, const std::string &copy) {
     if (const int code = pf::open_file(copy, pf::OpenMode::read_only, b); code != 0)
         return {code, "open", copy};
     std::vector<char> block_a(block_bytes), block_b(block_bytes);
-    for (;;) {
+    std::uint64_t size = 0;
+    if (const int code = pf::file_size(a, size); code != 0) return {code, "seek", original};
+    console::Progress progress = file_progress(original, size, "bytes checked");
+    for (std::uint64_t compared = 0;;) {
         pf::end_if_signalled();
         std::size_t got_a = 0, got_b = 0;
         if (const int code = pf::read_file(a, block_a.data(), block_a.size(), got_a); code != 0)
@@ -108,7 +123,9 @@ Failure compare_files(const std::string &original, const std::string &copy) {
         if (got_a != got_b || std::memcmp(block_a.data(), block_b.data(), got_a) != 0)
             return {pf::dos_error::disk_write_failed, "verify the copy", copy};
         if (got_a == 0) break;
+        console::report_progress(progress, compared += got_a);
     }
+    console::end_progress(progress);
     (void)pf::close_file(a);
     (void)pf::close_file(b);
     return {};
@@ -194,8 +211,7 @@ std::vector<std::string> leftover_work_folders() {
     if (directory_exists(whole)) folders.push_back(whole);
     for (const pf::DirEntry &entry :
          pf::find_entries(std::string(backup_parent) + "\\*." + std::string(work_extension)))
-        if (entry.is_directory)
-            folders.push_back(std::string(backup_parent) + "\\" + entry.name);
+        if (entry.is_directory) folders.push_back(std::string(backup_parent) + "\\" + entry.name);
     return folders;
 }
 
@@ -290,8 +306,7 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
     // One sync of the folder, after the journal is written, puts the names of the kept files
     // and of the journal on the disk together, before the folder takes its own name.
     if (const int code = write_journal(work.inner_folder, journal); code != 0)
-        fail_backup(work, "write",
-                    work.inner_folder + "\\" + std::string(journal_name), code);
+        fail_backup(work, "write", work.inner_folder + "\\" + std::string(journal_name), code);
     if (const int code = pf::sync_directory(work.inner_folder); code != 0)
         fail_backup(work, "write", work.inner_folder, code);
     journal.state = RunState::ready;
@@ -299,8 +314,7 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
 }
 
 void put_backup_in_place(const BackupWork &work) {
-    const std::string to =
-        work.parent_made ? std::string(backup_parent) : work.final_folder;
+    const std::string to = work.parent_made ? std::string(backup_parent) : work.final_folder;
     if (const int code = pf::rename_file(work.work_folder, to); code != 0)
         fail_backup(work, "rename", work.work_folder, code);
     if (const int code = pf::sync_parent_directory(to); code != 0) {

@@ -16,8 +16,8 @@
 
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
-#include "platform/drive_map.h"
 #include "platform/dos_names.h"
+#include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -311,8 +311,8 @@ std::string unmapped_directory_message() {
         const MappedDrive &drive = drive_map().drives[static_cast<std::size_t>(letter - 'A')];
         if (drive.source == DriveSource::variable && !fs::is_directory(*drive.folder, ec)) {
             const std::string variable = std::string("TORVA_DRIVE_") + letter;
-            message += " " + variable + "=" + std::getenv(variable.c_str()) +
-                       " names no folder (" + drive.folder->string() + ").";
+            message += " " + variable + "=" + std::getenv(variable.c_str()) + " names no folder (" +
+                       drive.folder->string() + ").";
         } else if (drive.source == DriveSource::emulator && !fs::is_directory(*drive.folder, ec)) {
             message += ' ';
             message += letter;

@@ -85,8 +85,8 @@ DriveMap work_out_drive_map(const std::function<const char *(const char *)> &var
         if (value == nullptr || *value == '\0') continue;
         std::error_code ec;
         const fs::path absolute = fs::absolute(value, ec);
-        map.drives[static_cast<std::size_t>(letter - 'A')] = {ec ? fs::path(value) : absolute,
-                                                              DriveSource::variable, 0, {}};
+        map.drives[static_cast<std::size_t>(letter - 'A')] = {
+            ec ? fs::path(value) : absolute, DriveSource::variable, 0, {}};
     }
     ConfigPlaces places;
     if (const char *named = variable("TORVA_DOSBOX_CONF")) places.named = named;
@@ -169,8 +169,7 @@ std::string drive_summary(std::size_t width) {
         std::string line = "Drives:";
         for (std::size_t i = 0; i < groups.size(); ++i)
             line += (i == 0 ? " " : "; ") + groups[i].second +
-                    (groups[i].first == "the host's root /" ? " is " : " from ") +
-                    groups[i].first;
+                    (groups[i].first == "the host's root /" ? " is " : " from ") + groups[i].first;
         if (line.size() <= width || short_form) {
             if (line.size() > width) line = line.substr(0, width - 3) + "...";
             return line;
@@ -189,8 +188,7 @@ std::vector<std::string> drive_report() {
                              origin(map, letter) + ")");
         else if (!drive.not_usable.empty())
             report.push_back(letter_text(letter) + " not mapped: " + config_place(map, false) +
-                             " line " + std::to_string(drive.line) + " mounts " +
-                             drive.not_usable);
+                             " line " + std::to_string(drive.line) + " mounts " + drive.not_usable);
     }
     const ConfigChoice &config = map.config;
     if (!config.file) {

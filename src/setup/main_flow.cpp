@@ -177,7 +177,8 @@ int run_setup() {
     // have: say so before the SysOp types them.
     if (platform::drive_c_is_host_root()) {
         console::text_colour(14);
-        console::write_line("Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:.");
+        console::write_line(
+            "Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:.");
         console::text_colour(7);
     }
     if (installation_exists()) confirm_overwrite();
