@@ -206,8 +206,15 @@ std::vector<std::string> drive_report() {
     return report;
 }
 
-bool drive_c_is_host_root() {
-    return drive_map().drives['C' - 'A'].source == DriveSource::host_root;
+std::string host_root_warning() {
+    const DriveMap &map = drive_map();
+    const MappedDrive &c = map.drives['C' - 'A'];
+    if (c.source != DriveSource::host_root) return {};
+    const std::string lead = "Drive C: is the host's root /: ";
+    if (!c.not_usable.empty()) return lead + "the emulator's mount of C: is no folder.";
+    if (map.config.file && !map.config.read)
+        return lead + "TORVA_DOSBOX_CONF names no file it can read.";
+    return lead + "no TORVA_DRIVE_C, no DOSBox mount of C:.";
 }
 
 } // namespace torva::platform
