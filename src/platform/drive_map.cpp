@@ -47,7 +47,7 @@ std::string letter_text(char letter) {
     return std::string(1, letter) + ":";
 }
 
-// "line 12 of ~/.dosbox/dosbox-0.74-3.conf", the file's name alone when `short_form`.
+// The configuration's path with "~" for the home folder, or its file name alone when `short_form`.
 std::string config_place(const DriveMap &map, bool short_form) {
     if (!map.config.file) return {};
     return short_form ? map.config.file->path.filename().string()
