@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DRIVE := $(CURDIR)/build/demo
 
-.PHONY: all demo test test-gcc-release test-clang release bench clean
+.PHONY: all demo test test-gcc-release test-clang release bench package samples man-lint clean
 
 all: release
 
@@ -37,6 +37,25 @@ bench: release
 	bench/conv12to13_vs_copy.sh build/release
 	bench/bench.py build/release
 	bench/tvdump_vs_od.sh build/release
+
+# The Debian package, build/package/torva-tools_<version>_<arch>.deb: the programs, the manual
+# pages, README, changelog and the sample installations.
+package:
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
+# One small installation of each release the conversions read, in build/samples.
+samples:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build/release -j $(JOBS) --target samples
+	rm -rf build/samples && cp -r build/release/samples build/samples
+	@echo "Sample installations in build/samples; see build/samples/README."
+
+# The manual pages, checked as the test build checks them (needs mandoc).
+man-lint:
+	rm -rf build/man-lint && mkdir -p build/man-lint && cp man/man1/* man/man5/* build/man-lint/
+	cd build/man-lint && mandoc -T lint -W style *.1 *.5
 
 clean:
 	rm -rf build

@@ -15,8 +15,9 @@ namespace {
 // Work files are written in blocks of this size: few system calls, bounded memory.
 constexpr std::size_t block_bytes = 256 * 1024;
 // A large work file goes to the disk as it grows, so that its last sync before the rename, which
-// no signal interrupts, takes a moment and not seconds.
-constexpr std::uint64_t sync_every_bytes = 32 * 1024 * 1024;
+// no signal interrupts, takes a moment and not seconds; the disk writes one part while the
+// program makes the next.
+constexpr std::uint64_t write_behind_bytes = 8 * 1024 * 1024;
 
 // The work files of this run that have not yet taken their data file's place. Never
 // destroyed: the exit procedure that removes them runs after the static destructors.
@@ -133,10 +134,11 @@ void FileReplacement::copy_rest(RecordStream &source) {
 }
 
 void FileReplacement::written(std::size_t count) {
-    unsynced_ += count;
-    if (unsynced_ < sync_every_bytes) return;
-    if (const int code = pf::sync_file(file_); code != 0) fail("write", code);
-    unsynced_ = 0;
+    written_ += count;
+    if (written_ - sent_ < write_behind_bytes) return;
+    pf::write_behind(file_, sent_before_, sent_, written_);
+    sent_before_ = sent_;
+    sent_ = written_;
 }
 
 void FileReplacement::commit() {

@@ -66,7 +66,9 @@ private:
     platform::FileHandle file_;
     std::vector<std::uint8_t> buffer_;
     bool committed_ = false;
-    std::uint64_t unsynced_ = 0; // bytes written since the work file was last put on the disk
+    std::uint64_t written_ = 0;     // bytes written to the work file
+    std::uint64_t sent_ = 0;        // of them, those already on their way to the disk
+    std::uint64_t sent_before_ = 0; // where the part sent last began
 };
 
 } // namespace torva::datafiles

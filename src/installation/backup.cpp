@@ -23,19 +23,19 @@ namespace {
 constexpr std::size_t block_bytes = 256 * 1024;
 constexpr std::string_view work_extension = "$$$";
 
-void add_once(std::vector<std::string> &names, std::string name) {
-    if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(std::move(name));
+// `list` tells the lists apart in the plan's index of the names it holds.
+void add_once(std::unordered_set<std::string> &listed, char list, std::vector<std::string> &names,
+              std::string name) {
+    if (listed.insert(list + name).second) names.push_back(std::move(name));
 }
 
 // Every file of the plan as a full name, with whether only a copy keeps it.
 std::vector<std::pair<std::string, bool>> planned_files(const RunPlan &plan) {
     std::vector<std::pair<std::string, bool>> files;
+    std::unordered_set<std::string> seen;
     auto add = [&](const std::string &name, bool copy) {
-        const std::string full = pf::full_path(name);
-        for (const auto &f : files)
-            if (f.first == full) return;
-        files.emplace_back(full, copy);
+        std::string full = pf::full_path(name);
+        if (seen.insert(full).second) files.emplace_back(std::move(full), copy);
     };
     for (const std::string &name : plan.renamed)
         add(name, true);
@@ -159,19 +159,19 @@ void RunPlan::replaces(std::string_view name) {
 }
 
 void RunPlan::replaces(std::string_view name, std::string_view work_name) {
-    add_once(replaced, std::string(name));
-    add_once(replaced, std::string(work_name));
-    add_once(work_files, std::string(work_name));
+    add_once(listed, 'r', replaced, std::string(name));
+    add_once(listed, 'r', replaced, std::string(work_name));
+    add_once(listed, 'w', work_files, std::string(work_name));
 }
 
 void RunPlan::rewrites(std::string_view name) {
-    add_once(renamed, std::string(name));
-    add_once(replaced, datafiles::work_file_name(name));
-    add_once(work_files, datafiles::work_file_name(name));
+    add_once(listed, 'n', renamed, std::string(name));
+    add_once(listed, 'r', replaced, datafiles::work_file_name(name));
+    add_once(listed, 'w', work_files, datafiles::work_file_name(name));
 }
 
 void RunPlan::renames(std::string_view name) {
-    add_once(renamed, std::string(name));
+    add_once(listed, 'n', renamed, std::string(name));
 }
 
 std::string backup_folder_name(std::string_view folder_base, int number) {
@@ -303,8 +303,8 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
         }
         journal.files.push_back({kept, path});
     }
-    if (const int code = pf::sync_directory(work.inner_folder); code != 0)
-        fail_backup(work, "write", work.inner_folder, code);
+    // One sync of the folder, after the journal is written, puts the names of the kept files
+    // and of the journal on the disk together, before the folder takes its own name.
     if (const int code = write_journal(work.inner_folder, journal); code != 0)
         fail_backup(work, "write", work.inner_folder + "\\" + std::string(journal_name), code);
     if (const int code = pf::sync_directory(work.inner_folder); code != 0)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "installation/journal.h"
@@ -32,6 +33,9 @@ struct RunPlan {
     // The names among `replaced` that are work files, which the run makes and then gives
     // their data file's name.
     std::vector<std::string> work_files;
+    // The names already in each of the lists above, so that a plan of thousands of moves is
+    // made in time linear in their number.
+    std::unordered_set<std::string> listed;
 
     void replaces(std::string_view name);
     void replaces(std::string_view name, std::string_view work_name);

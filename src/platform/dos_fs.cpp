@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,8 +16,8 @@
 
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
-#include "platform/drive_map.h"
 #include "platform/dos_names.h"
+#include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
 
@@ -114,22 +115,34 @@ struct CurrentDirectory {
 
 std::optional<CurrentDirectory> find_current_directory(const fs::path &cwd);
 
-// Every name is expanded from the current directory; a run that keeps its listings also keeps
-// the current directory for as long as the working directory and the mappings stay.
+// The working directory as the host names it; empty when it cannot be told.
+std::string working_directory() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+    return buffer;
+}
+
+// Every name is expanded from the current directory, which one operation takes once; a run
+// that keeps its listings also keeps it for as long as the working directory and the mappings
+// stay.
 std::optional<CurrentDirectory> current_directory_parts() {
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    if (ec) return std::nullopt;
-    if (!listings::enabled()) return find_current_directory(cwd);
     struct Kept {
-        fs::path cwd;
+        std::string cwd;
         std::string mappings;
         std::optional<CurrentDirectory> current;
+        unsigned long operation = 0;
     };
     static auto *kept = new std::optional<Kept>;
-    std::string mappings = places::drive_mappings();
-    if (!*kept || (*kept)->cwd != cwd || (*kept)->mappings != mappings)
-        *kept = Kept{cwd, std::move(mappings), find_current_directory(cwd)};
+    const unsigned long operation = listings::current_operation();
+    if (*kept && operation != 0 && (*kept)->operation == operation) return (*kept)->current;
+    std::string cwd = working_directory();
+    if (cwd.empty()) return std::nullopt;
+    std::string mappings = listings::enabled() ? places::drive_mappings() : std::string();
+    if (!listings::enabled() || !*kept || (*kept)->cwd != cwd || (*kept)->mappings != mappings) {
+        std::optional<CurrentDirectory> current = find_current_directory(cwd);
+        *kept = Kept{std::move(cwd), std::move(mappings), std::move(current), operation};
+    }
+    (*kept)->operation = operation;
     return (*kept)->current;
 }
 
@@ -188,10 +201,6 @@ std::optional<std::string> find_component(const fs::path &directory, const std::
     return listings::find(directory.string(), folder, component);
 }
 
-std::optional<std::string> find_component(const fs::path &directory, const struct stat &folder,
-                                          const std::string &component) {
-    return listings::find(directory.string(), folder, component);
-}
 
 // The name DOS makes of a longer one: the name cut to 8 characters and the extension to 3, as
 // DOS cuts every name it is given. A name with a second dot is no DOS name and stays as it is.
@@ -224,9 +233,12 @@ stat_result stat_of(const fs::path &path) {
 
 // A file without any write permission is what DOS calls read-only. The kernel refuses writing
 // to it anyway, except to root; the test makes root see DOS's attribute too.
-bool read_only(const fs::path &path) {
-    const auto st = stat_of(path);
+bool read_only(const stat_result &st) {
     return st.ok && !S_ISDIR(st.st.st_mode) && (st.st.st_mode & 0222) == 0;
+}
+
+bool read_only(const fs::path &path) {
+    return read_only(stat_of(path));
 }
 
 bool valid_new_host_name(const fs::path &host) {
@@ -297,16 +309,15 @@ std::string unmapped_directory_message() {
     // A mapping that names no folder is the likeliest cause: say so.
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const MappedDrive &drive = drive_map().drives[static_cast<std::size_t>(letter - 'A')];
-        if (drive.source == DriveSource::variable && !fs::is_directory(*drive.folder, ec)) {
-            const std::string variable = std::string("TORVA_DRIVE_") + letter;
-            message += " " + variable + "=" + std::getenv(variable.c_str()) +
-                       " names no folder (" + drive.folder->string() + ").";
-        } else if (drive.source == DriveSource::emulator && !fs::is_directory(*drive.folder, ec)) {
-            message += ' ';
-            message += letter;
-            message += ": of " + drive_origin(letter) + " names no folder (" +
-                       drive.folder->string() + ").";
-        }
+        if (!drive.folder || fs::is_directory(*drive.folder, ec)) continue;
+        const std::string variable = std::string("TORVA_DRIVE_") + letter;
+        const char *value = std::getenv(variable.c_str());
+        if (drive.source == DriveSource::variable && value != nullptr)
+            message +=
+                " " + variable + "=" + value + " names no folder (" + drive.folder->string() + ").";
+        else if (drive.source == DriveSource::emulator)
+            message += " " + drive_origin(letter) + " mounts " + variable.substr(12) + ": on " +
+                       drive.folder->string() + ", which is no folder.";
     }
     std::string drives;
     for (const std::string &line : drive_report())
@@ -324,45 +335,58 @@ std::string strip_trailing_backslashes(std::string_view path) {
     return std::string(path);
 }
 
+namespace {
+
+// A name in a host folder, as fs::path's "/" joins them.
+void append_component(std::string &host, std::string_view name) {
+    if (!host.empty() && host.back() != '/') host += '/';
+    host += name;
+}
+
+} // namespace
+
 HostName resolve(std::string_view name) {
+    const listings::Operation operation;
     const auto current = current_directory_parts();
     const DosPath path = expand(name, current);
 
     // Within the current directory the walk starts at the working directory itself, so that
     // the host folder the program was started in is the one used, whatever its letter case.
-    fs::path host;
+    std::string host;
     std::size_t first = 0;
     const auto &cur = current ? current->dos.components : std::vector<std::string>{};
     if (current && current->dos.drive == path.drive && path.components.size() >= cur.size() &&
         std::equal(cur.begin(), cur.end(), path.components.begin())) {
-        host = current->host;
+        host = current->host.native();
         first = cur.size();
     } else {
         const auto folder = drive_folder(path.drive);
         if (!folder) return {{}, false, dos_error::path_not_found};
-        host = *folder;
+        host = folder->native();
     }
 
+    struct stat folder;
     if (first == path.components.size()) {
-        const auto st = stat_of(host);
-        if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
+        if (!listings::folder_stat(host, folder) || !S_ISDIR(folder.st_mode))
+            return {host, false, dos_error::path_not_found};
         return {host, true, dos_error::none};
     }
     for (std::size_t i = first; i < path.components.size(); ++i) {
         const bool last = i + 1 == path.components.size();
-        const auto st = stat_of(host);
-        if (!st.ok || !S_ISDIR(st.st.st_mode)) return {host, false, dos_error::path_not_found};
+        if (!listings::folder_stat(host, folder) || !S_ISDIR(folder.st_mode))
+            return {host, false, dos_error::path_not_found};
         // A host name longer than DOS allows is still found as it stands; otherwise the name
         // is the one DOS makes of it, which is also the name a new file or directory gets.
-        auto found = find_component(host, st.st, path.components[i]);
-        const std::string short_name = dos_short_name(path.components[i]);
-        if (!found && short_name != path.components[i])
-            found = find_component(host, st.st, short_name);
+        auto found = listings::find(host, folder, path.components[i]);
         if (!found) {
-            if (!last) return {host / short_name, false, dos_error::path_not_found};
-            return {host / short_name, false, dos_error::none};
+            const std::string short_name = dos_short_name(path.components[i]);
+            if (short_name != path.components[i]) found = listings::find(host, folder, short_name);
+            if (!found) {
+                append_component(host, short_name);
+                return {host, false, last ? dos_error::none : dos_error::path_not_found};
+            }
         }
-        host /= *found;
+        append_component(host, *found);
     }
     return {host, true, dos_error::none};
 }
@@ -477,6 +501,7 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
 } // namespace
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
@@ -491,7 +516,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
         out = FileHandle(fd);
         return dos_error::none;
     }
-    if (read_only(where.host)) return dos_error::access_denied;
+    if (read_only(st)) return dos_error::access_denied;
     // Only a code, also in a program: opening a file for reading and writing is how the
     // programs have always looked at a file they may not write (a move's source, STUFF.DAT
     // before the warning), and each caller that writes through the file reports the refusal.
@@ -506,6 +531,7 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
 }
 
 int create_file(std::string_view name, FileHandle &out, std::string_view model_name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
@@ -513,7 +539,7 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
     if (where.exists) {
         const auto st = stat_of(where.host);
         if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
-        if (read_only(where.host)) return dos_error::access_denied;
+        if (read_only(st)) return dos_error::access_denied;
     } else if (!valid_new_host_name(where.host)) {
         return dos_error::path_not_found;
     }
@@ -541,6 +567,7 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
 
 int create_work_file(std::string_view work_name, std::string_view data_name, FileHandle &out,
                      NewFileAccess access) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     if (const int code = check_create_work_file(work_name); code != dos_error::none)
@@ -575,6 +602,7 @@ int place_for_new_name(std::string_view operation, std::string_view name, Place 
 } // namespace
 
 int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
@@ -638,7 +666,17 @@ int sync_file(FileHandle &file) {
     return dos_error::none;
 }
 
+void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end) {
+    if (end > begin)
+        (void)::sync_file_range(file.fd(), static_cast<off_t>(begin),
+                                static_cast<off_t>(end - begin), SYNC_FILE_RANGE_WRITE);
+    if (begin > earlier)
+        (void)::sync_file_range(file.fd(), static_cast<off_t>(earlier),
+                                static_cast<off_t>(begin - earlier), SYNC_FILE_RANGE_WAIT_BEFORE);
+}
+
 int sync_file_system(std::string_view directory) {
+    const listings::Operation operation;
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(directory);
     if (where.error != dos_error::none) return where.error;
@@ -660,11 +698,13 @@ int close_file(FileHandle &file) {
 }
 
 bool entry_exists(std::string_view name) {
+    const listings::Operation operation;
     const HostName where = resolve(name);
     return where.error == dos_error::none && where.exists;
 }
 
 bool file_exists(std::string_view name) {
+    const listings::Operation operation;
     const HostName where = resolve(name);
     if (where.error != dos_error::none || !where.exists) return false;
     const auto st = stat_of(where.host);
@@ -672,6 +712,7 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view old_name, std::string_view new_name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(old_name);
@@ -718,7 +759,7 @@ int check_folder_takes_names(const fs::path &path) {
 int check_replace_location(const fs::path &real) {
     const auto st = stat_of(real);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
-    if (st.ok && read_only(real)) return dos_error::access_denied;
+    if (read_only(st)) return dos_error::access_denied;
     return check_folder_takes_names(real);
 }
 
@@ -777,6 +818,7 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
 } // namespace
 
 std::optional<FileIdentity> file_identity(std::string_view name) {
+    const listings::Operation operation;
     const HostName where = resolve(name);
     if (where.error != dos_error::none || !where.exists) return std::nullopt;
     const auto st = stat_of(where.host);
@@ -785,7 +827,14 @@ std::optional<FileIdentity> file_identity(std::string_view name) {
                         static_cast<std::uint64_t>(st.st.st_ino)};
 }
 
+std::optional<FileIdentity> file_identity(const FileHandle &file) {
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 int check_create(std::string_view name) {
+    const listings::Operation operation;
     places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -799,6 +848,7 @@ int check_create(std::string_view name) {
 }
 
 int check_create_work_file(std::string_view name) {
+    const listings::Operation operation;
     places::clear_refusal();
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
@@ -818,6 +868,7 @@ int check_create_work_file(std::string_view name) {
 
 int replace_file(std::string_view work_name, std::string_view target_name,
                  Attributes attributes) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
@@ -866,6 +917,7 @@ int replace_file(std::string_view work_name, std::string_view target_name,
 }
 
 int link_file(std::string_view existing_name, std::string_view new_name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(existing_name);
@@ -888,6 +940,7 @@ int link_file(std::string_view existing_name, std::string_view new_name) {
 }
 
 int delete_file(std::string_view name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
@@ -895,7 +948,7 @@ int delete_file(std::string_view name) {
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
     if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
-    if (read_only(where.host)) return dos_error::access_denied;
+    if (read_only(st)) return dos_error::access_denied;
     Place place;
     if (const int code = open_changed_place("delete", name, where.host, LastLink::kept, place);
         code != dos_error::none)
@@ -908,6 +961,7 @@ int delete_file(std::string_view name) {
 // ---- Directories ---------------------------------------------------------------------------
 
 int make_directory(std::string_view name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     Place place;
@@ -922,6 +976,7 @@ int make_directory(std::string_view name) {
 }
 
 int remove_directory(std::string_view name) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
@@ -979,6 +1034,7 @@ bool wildcard_match(std::string_view mask, std::string_view name) {
 }
 
 std::vector<DirEntry> find_entries(std::string_view mask) {
+    const listings::Operation operation;
     std::string_view directory;
     std::string_view pattern = mask;
     if (last_component_start(mask) > 0) {
@@ -1030,6 +1086,7 @@ std::int64_t free_bytes(int drive_number) {
 }
 
 std::int64_t free_bytes_at(std::string_view directory) {
+    const listings::Operation operation;
     const HostName where = resolve(directory);
     if (where.error != dos_error::none || !where.exists) return -1;
     struct statvfs vfs;
@@ -1037,7 +1094,23 @@ std::int64_t free_bytes_at(std::string_view directory) {
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
+namespace {
+
+// The times a file is given: its modification time, its access time left as it is.
+struct ModificationTime {
+    struct timespec times[2];
+    explicit ModificationTime(const FileTime &time) {
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(time.seconds);
+        times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+    }
+};
+
+} // namespace
+
 int get_file_time(std::string_view name, FileTime &time) {
+    const listings::Operation operation;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
@@ -1049,6 +1122,7 @@ int get_file_time(std::string_view name, FileTime &time) {
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
+    const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName where = resolve(name);
@@ -1059,13 +1133,24 @@ int set_file_time(std::string_view name, const FileTime &time) {
             open_changed_place("set the time of", name, where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(time.seconds);
-    times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-    if (::utimensat(place.folder.fd(), place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    const ModificationTime times(time);
+    if (::utimensat(place.folder.fd(), place.name.c_str(), times.times, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_code();
+    return dos_error::none;
+}
+
+int get_file_time(FileHandle &file, FileTime &time) {
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0) return errno_code();
+    time.seconds = st.st_mtim.tv_sec;
+    time.nanoseconds = st.st_mtim.tv_nsec;
+    return dos_error::none;
+}
+
+int set_file_time(FileHandle &file, const FileTime &time) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    const ModificationTime times(time);
+    if (::futimens(file.fd(), times.times) != 0) return errno_code();
     return dos_error::none;
 }
 

@@ -104,6 +104,9 @@ private:
     int fd_ = -1;
 };
 
+// The host file an open file is.
+std::optional<FileIdentity> file_identity(const FileHandle &file);
+
 enum class OpenMode { read_only, read_write };
 
 // Who may use a file that is made anew, where no file of its name is there to take the mode
@@ -137,6 +140,12 @@ int write_file(FileHandle &file, const void *buffer, std::size_t count); // shor
 int seek_file(FileHandle &file, std::uint64_t byte_position);
 int file_size(FileHandle &file, std::uint64_t &size);
 int sync_file(FileHandle &file); // to the disk, before a work file replaces a data file
+// Sends the bytes from `begin` to `end` of a file that is written from start to end on their
+// way to the disk without waiting for them, then waits for the part sent before, from
+// `earlier` to `begin`: the disk writes one part while the program makes the next, and the
+// final sync_file has little left to do. Only sync_file makes a file durable; a failure here
+// shows there.
+void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end);
 int close_file(FileHandle &file);
 // Everything written to the file system that holds a directory, put on the disk in one go:
 // the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
@@ -219,5 +228,8 @@ struct FileTime {
 };
 int get_file_time(std::string_view name, FileTime &time);
 int set_file_time(std::string_view name, const FileTime &time);
+// The same for an open file (one that is open for writing, to set its time).
+int get_file_time(FileHandle &file, FileTime &time);
+int set_file_time(FileHandle &file, const FileTime &time);
 
 } // namespace torva::platform

@@ -57,6 +57,15 @@ struct Listing {
 
 bool keeping = false;
 
+int operation_depth = 0;
+unsigned long operation_number = 0;
+
+// The folders the operation under way has looked in, by host path.
+std::unordered_map<std::string, struct stat> &folders_seen() {
+    static auto *seen = new std::unordered_map<std::string, struct stat>;
+    return *seen;
+}
+
 std::map<DirectoryKey, Listing> &kept() {
     static auto *listings = new std::map<DirectoryKey, Listing>;
     return *listings;
@@ -123,7 +132,32 @@ std::optional<std::string> find(const std::string &folder_path, const struct sta
     return first_match(listing, component);
 }
 
+Operation::Operation() {
+    if (operation_depth++ == 0) ++operation_number;
+}
+
+Operation::~Operation() {
+    if (--operation_depth == 0) folders_seen().clear();
+}
+
+unsigned long current_operation() {
+    return operation_depth > 0 ? operation_number : 0;
+}
+
+bool folder_stat(const std::string &folder_path, struct stat &out) {
+    if (operation_depth == 0) return ::stat(folder_path.c_str(), &out) == 0;
+    auto &seen = folders_seen();
+    if (const auto found = seen.find(folder_path); found != seen.end()) {
+        out = found->second;
+        return true;
+    }
+    if (::stat(folder_path.c_str(), &out) != 0) return false;
+    seen.emplace(folder_path, out);
+    return true;
+}
+
 void added(int folder_fd, const std::string &name) {
+    folders_seen().clear();
     struct stat folder;
     if (Listing *listing = listing_of(folder_fd, folder)) {
         listing->add(name);
@@ -132,6 +166,7 @@ void added(int folder_fd, const std::string &name) {
 }
 
 void removed(int folder_fd, const std::string &name) {
+    folders_seen().clear();
     struct stat folder;
     if (Listing *listing = listing_of(folder_fd, folder)) {
         listing->remove(name);
@@ -140,6 +175,7 @@ void removed(int folder_fd, const std::string &name) {
 }
 
 void directory_removed(const struct stat &directory) {
+    folders_seen().clear();
     kept().erase({directory.st_dev, directory.st_ino});
 }
 

@@ -31,4 +31,25 @@ void added(int folder_fd, const std::string &name);
 void removed(int folder_fd, const std::string &name);
 void directory_removed(const struct stat &directory);
 
+// One operation of the DOS file system, from its start to its end (the calls it makes of its
+// own are part of the outermost one). Within it each folder on the way to a name is asked for
+// its times once, however often the operation looks names up in it; a change the operation
+// makes forgets what it was told, and the next operation asks again, so that a change by
+// another program between two operations is seen.
+class Operation {
+public:
+    Operation();
+    ~Operation();
+    Operation(const Operation &) = delete;
+    Operation &operator=(const Operation &) = delete;
+};
+
+// The number of the operation under way (a new one for each outermost operation), zero when
+// none is: what is learnt of the host during one operation is good for its whole length.
+unsigned long current_operation();
+
+// The stat of a folder, taken once per operation (see Operation); false when it cannot be
+// taken.
+bool folder_stat(const std::string &folder_path, struct stat &out);
+
 } // namespace torva::platform::listings

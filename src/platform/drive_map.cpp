@@ -47,7 +47,7 @@ std::string letter_text(char letter) {
     return std::string(1, letter) + ":";
 }
 
-// "line 12 of ~/.dosbox/dosbox-0.74-3.conf", the file's name alone when `short_form`.
+// The configuration's path with "~" for the home folder, or its file name alone when `short_form`.
 std::string config_place(const DriveMap &map, bool short_form) {
     if (!map.config.file) return {};
     return short_form ? map.config.file->path.filename().string()
@@ -85,8 +85,8 @@ DriveMap work_out_drive_map(const std::function<const char *(const char *)> &var
         if (value == nullptr || *value == '\0') continue;
         std::error_code ec;
         const fs::path absolute = fs::absolute(value, ec);
-        map.drives[static_cast<std::size_t>(letter - 'A')] = {ec ? fs::path(value) : absolute,
-                                                              DriveSource::variable, 0, {}};
+        map.drives[static_cast<std::size_t>(letter - 'A')] = {
+            ec ? fs::path(value) : absolute, DriveSource::variable, 0, {}};
     }
     ConfigPlaces places;
     if (const char *named = variable("TORVA_DOSBOX_CONF")) places.named = named;
@@ -169,8 +169,7 @@ std::string drive_summary(std::size_t width) {
         std::string line = "Drives:";
         for (std::size_t i = 0; i < groups.size(); ++i)
             line += (i == 0 ? " " : "; ") + groups[i].second +
-                    (groups[i].first == "the host's root /" ? " is " : " from ") +
-                    groups[i].first;
+                    (groups[i].first == "the host's root /" ? " is " : " from ") + groups[i].first;
         if (line.size() <= width || short_form) {
             if (line.size() > width) line = line.substr(0, width - 3) + "...";
             return line;
@@ -189,8 +188,7 @@ std::vector<std::string> drive_report() {
                              origin(map, letter) + ")");
         else if (!drive.not_usable.empty())
             report.push_back(letter_text(letter) + " not mapped: " + config_place(map, false) +
-                             " line " + std::to_string(drive.line) + " mounts " +
-                             drive.not_usable);
+                             " line " + std::to_string(drive.line) + " mounts " + drive.not_usable);
     }
     const ConfigChoice &config = map.config;
     if (!config.file) {
@@ -208,8 +206,15 @@ std::vector<std::string> drive_report() {
     return report;
 }
 
-bool drive_c_is_host_root() {
-    return drive_map().drives['C' - 'A'].source == DriveSource::host_root;
+std::string host_root_warning() {
+    const DriveMap &map = drive_map();
+    const MappedDrive &c = map.drives['C' - 'A'];
+    if (c.source != DriveSource::host_root) return {};
+    const std::string lead = "Drive C: is the host's root /: ";
+    if (!c.not_usable.empty()) return lead + "the emulator's mount of C: is no folder.";
+    if (map.config.file && !map.config.read)
+        return lead + "TORVA_DOSBOX_CONF names no file it can read.";
+    return lead + "no TORVA_DRIVE_C, no DOSBox mount of C:.";
 }
 
 } // namespace torva::platform

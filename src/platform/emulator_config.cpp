@@ -271,10 +271,10 @@ std::vector<EmulatorMount> read_mounts(std::string_view config_text, Emulator em
         const std::string name = command_name(commandline.substr(0, blank));
         if (name != "mount" && name != "imgmount") continue;
         const std::string_view rest = commandline.substr(blank);
-        const MountCommand command = parse_command(
-            name == "imgmount", emulator == Emulator::dosbox_staging
-                                    ? split_arguments_staging(rest)
-                                    : split_arguments_dosbox(rest));
+        const MountCommand command =
+            parse_command(name == "imgmount", emulator == Emulator::dosbox_staging
+                                                  ? split_arguments_staging(rest)
+                                                  : split_arguments_dosbox(rest));
         if (command.elsewhere || command.positional.empty()) continue;
         const auto drive = drive_letter(command.positional[0]);
         if (!drive) continue;
@@ -323,10 +323,10 @@ std::vector<ConfigFile> user_config_files(const ConfigPlaces &places) {
                                     dosbox_folder / "dosbox-staging.conf"}))
         files.push_back({*file, Emulator::dosbox_staging});
     // DOSBox-X takes XDG_CONFIG_HOME only when it is an absolute path.
-    const fs::path x_folder = (places.xdg_config_home.starts_with('/')
-                                   ? fs::path(places.xdg_config_home)
-                                   : places.home / ".config") /
-                              "dosbox-x";
+    const fs::path x_folder =
+        (places.xdg_config_home.starts_with('/') ? fs::path(places.xdg_config_home)
+                                                 : places.home / ".config") /
+        "dosbox-x";
     auto x_file = first_existing({x_folder / "dosbox-x.conf", x_folder / "dosbox.conf"});
     if (!x_file) x_file = newest_versioned(x_folder, "dosbox-x-", "");
     if (x_file) files.push_back({*x_file, Emulator::dosbox_x});

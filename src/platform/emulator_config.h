@@ -29,11 +29,11 @@ enum class MountKind {
 };
 
 struct EmulatorMount {
-    char drive = 'C';           // upper case
+    char drive = 'C'; // upper case
     MountKind kind = MountKind::folder;
-    std::string written;        // the path as the line has it
+    std::string written;          // the path as the line has it
     std::filesystem::path folder; // the host path it stands for (absolute unless relative)
-    int line = 0;               // line number in the file
+    int line = 0;                 // line number in the file
 };
 
 // Where `~` and `-pr` paths lead: the user's home and the folder of the file read.

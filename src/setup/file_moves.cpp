@@ -1,5 +1,6 @@
 #include "setup/file_moves.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,18 +15,20 @@
 namespace torva::setup {
 namespace {
 
-constexpr std::size_t copy_block = 16384;
+// A move copies whole files of up to this size in one read and one write.
+constexpr std::size_t copy_block = 256 * 1024;
 constexpr std::size_t few_copies = 8;
 
 // Files that were there to move but stayed where they were.
 int left_behind = 0;
 
-// Whether both names stand for one file: the same DOS name, or two names of one host file
-// (another drive over the same folder, a link). Copying a file onto itself would empty it.
-bool same_file(std::string_view source, std::string_view destination) {
-    if (platform::full_path(source) == platform::full_path(destination)) return true;
-    const auto a = platform::file_identity(source);
-    return a && a == platform::file_identity(destination);
+using Identity = std::optional<platform::FileIdentity>;
+
+// Whether the open source and the destination are one host file: the same DOS name, another
+// drive over the same folder, a link. Copying a file onto itself would empty it.
+bool same_file(const platform::FileHandle &source, const Identity &destination) {
+    const auto identity = platform::file_identity(source);
+    return identity && identity == destination;
 }
 
 // The files that the moves of this run have written. Two host names that DOS takes for one
@@ -36,9 +39,9 @@ std::set<std::pair<std::uint64_t, std::uint64_t>> &written_by_this_run() {
     return *written;
 }
 
-bool written_earlier(std::string_view destination) {
-    const auto target = platform::file_identity(destination);
-    return target && written_by_this_run().count({target->device, target->inode}) > 0;
+bool written_earlier(const Identity &destination) {
+    return destination &&
+           written_by_this_run().count({destination->device, destination->inode}) > 0;
 }
 
 void note_written(std::string_view destination) {
@@ -110,13 +113,13 @@ void remove_pending_copies() {
     platform::exit_proc() = previous_exit;
 }
 
-void add_to_batch(PendingMove move) {
+void add_to_batch(PendingMove move, std::string full_work) {
     if (!cleanup_installed) {
         previous_exit = platform::exit_proc();
         platform::exit_proc() = remove_pending_copies;
         cleanup_installed = true;
     }
-    batch().work_names.insert(platform::full_path(move.work));
+    batch().work_names.insert(std::move(full_work));
     batch().moves.push_back(std::move(move));
 }
 
@@ -133,10 +136,11 @@ void discard_copy(platform::FileHandle &copy, std::string_view work) {
     platform::delete_file(work);
 }
 
-// The first half of a move of a source that opened and is not the destination: the checks, and
-// the copy under its work name, added to the batch.
+// The first half of a move of a source that opened and is not the destination (whose host file
+// is `target`, when there is one): the checks, and the copy under its work name, added to the
+// batch.
 MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
-                           std::string_view destination) {
+                           std::string_view destination, Identity target) {
     MoveResult result;
     std::uint64_t size = 0;
     if (const int code = platform::file_size(from, size); code != 0)
@@ -144,8 +148,12 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     // A second move to a destination of the batch (a name DOS takes for one already moved):
     // the first one is finished, so that this one sees what it wrote.
     const std::string work = work_name_of(destination);
-    if (batch().work_names.count(platform::full_path(work)) > 0) finish_moves();
-    if (written_earlier(destination)) {
+    std::string full_work = platform::full_path(work);
+    if (batch().work_names.count(full_work) > 0) {
+        finish_moves();
+        target = platform::file_identity(destination);
+    }
+    if (written_earlier(target)) {
         platform::close_file(from);
         result.done = false;
         result.written_earlier = true;
@@ -154,8 +162,12 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     // The copies of the batch hold their room until their sources go; when the room runs out,
     // finishing the batch may give it back (a move within one disk).
     const std::int64_t needed = static_cast<std::int64_t>(size / 1024) + 1;
-    if (needed >= destination_free_kb(destination) && !batch().moves.empty()) finish_moves();
-    if (needed >= destination_free_kb(destination)) {
+    std::int64_t free = destination_free_kb(destination);
+    if (needed >= free && !batch().moves.empty()) {
+        finish_moves();
+        free = destination_free_kb(destination);
+    }
+    if (needed >= free) {
         platform::close_file(from);
         result.done = false;
         result.no_space = true;
@@ -183,16 +195,17 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
         platform::fail_file_operation(operation, destination, code);
     };
 
-    std::vector<unsigned char> buffer(copy_block);
+    static auto *buffer = new std::vector<unsigned char>(copy_block);
     console::Progress progress = console::start_progress(
         platform::escape_controls(platform::last_component(destination)), "bytes", size);
     for (std::uint64_t copied = 0;;) {
         std::size_t got = 0;
-        if (const int code = platform::read_file(from, buffer.data(), copy_block, got); code != 0) {
+        if (const int code = platform::read_file(from, buffer->data(), copy_block, got);
+            code != 0) {
             discard_copy(to, work);
             platform::fail_file_operation("read", source, code);
         }
-        if (const int code = platform::write_file(to, buffer.data(), got); code != 0) {
+        if (const int code = platform::write_file(to, buffer->data(), got); code != 0) {
             fail_copy("write", code);
             return result;
         }
@@ -200,14 +213,16 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
         console::report_progress(progress, copied += got);
     }
     console::end_progress(progress);
+    // The source's date and time, taken through the open files: failures change nothing.
+    if (platform::FileTime time; platform::get_file_time(from, time) == 0)
+        (void)platform::set_file_time(to, time);
     if (const int code = platform::close_file(to); code != 0) {
         fail_copy("close", code);
         return result;
     }
     if (const int code = platform::close_file(from); code != 0)
         platform::fail_file_operation("close", source, code);
-    copy_file_time(source, work);
-    add_to_batch({std::string(source), work, std::string(destination)});
+    add_to_batch({std::string(source), work, std::string(destination)}, std::move(full_work));
     return result;
 }
 
@@ -285,10 +300,11 @@ MoveResult move_file(std::string_view source, std::string_view destination) {
     platform::FileHandle from;
     if (platform::open_file(source, platform::OpenMode::read_write, from) != 0) {
         result.done = false;
-    } else if (same_file(source, destination)) {
+    } else if (const Identity target = platform::file_identity(destination);
+               same_file(from, target)) {
         result.in_place = true;
     } else {
-        result = copy_into_batch(from, source, destination);
+        result = copy_into_batch(from, source, destination, target);
     }
     finish_moves();
     return result;
@@ -311,7 +327,8 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     platform::FileHandle from;
     const bool opens = platform::open_file(name, platform::OpenMode::read_write, from) ==
                        platform::dos_error::none;
-    if (opens && same_file(name, destination)) {
+    const Identity target = opens ? platform::file_identity(destination) : Identity();
+    if (opens && same_file(from, target)) {
         console::say_bullet(line + " (already in place, left as it is)");
         return;
     }
@@ -319,7 +336,7 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     batch_into(directory);
     MoveResult result;
     result.done = false;
-    if (opens) result = copy_into_batch(from, name, destination);
+    if (opens) result = copy_into_batch(from, name, destination, target);
     if (result.done) return;
     if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"

@@ -107,8 +107,7 @@ public:
                 add(Level::ok, root, name + " is the host's root folder /: nothing maps it");
             else if (drive.folder)
                 add(Level::ok, root,
-                    name + " is " + drive.folder->string() + " (" + pf::drive_origin(letter) +
-                        ")");
+                    name + " is " + drive.folder->string() + " (" + pf::drive_origin(letter) + ")");
             else if (!drive.not_usable.empty())
                 add(Level::warn, root,
                     name + " is not mapped: line " + std::to_string(drive.line) +

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "console/console_parts.h"
 #include "console_helpers.h"
 #include "support/test_console.h"
 
@@ -162,6 +166,34 @@ TEST(console_line, TextGoesOutAsWrittenInUtf8) {
     write("AB\bC");
     end_test_console();
     EXPECT_EQ(test_output(), "── TORVA ►\nContinue(Y/N)? Y\nAC\n");
+}
+
+// The logs beside the output: the same text, lines whole, Backspace's blanks taken off the end
+// of what was typed; one that goes at the end gets nothing before.
+TEST(console_logs, GetTheLinesAsTypedAndALogForTheEndOnlyThen) {
+    KeySource typed;
+    typed.poll = [keys = std::string("12\b\b3\r"), at = std::size_t{0}](
+                     bool, std::string &out) mutable {
+        if (at >= keys.size()) return KeyPoll::ended;
+        out += keys[at++];
+        return KeyPoll::again;
+    };
+    std::string shown, as_it_comes, at_end;
+    PipeLine log_line;
+    log_line.log = true;
+    std::vector<Log> logs;
+    logs.push_back({log_line, [&](std::string_view b) { as_it_comes += b; }});
+    logs.push_back({log_line, [&](std::string_view b) { at_end += b; }, true});
+    start_console(PipeLine{}, typed, [&](std::string_view b) { shown += b; }, std::move(logs));
+    write_line("Telegard to Torva");
+    write("Node: ");
+    EXPECT_EQ(read_line(10), "3");
+    write_line("Done.");
+    EXPECT_EQ(as_it_comes, "Telegard to Torva\nNode: 3\nDone.\n");
+    EXPECT_EQ(at_end, "");
+    EXPECT_TRUE(shown.starts_with("Telegard to Torva\nNode: ")) << shown;
+    finish_output();
+    EXPECT_EQ(at_end, as_it_comes);
 }
 
 TEST(console_keys, ScriptedKeysAndTheirEnd) {

@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
     torva::console::write("Continue(Y/N)? ");
     if (!read_answer()) pf::end_program(0);
 
-    in::RunPlan plan{"run_probe", "PROBE", {}, {}, {}, 0, {}};
+    in::RunPlan plan{"run_probe", "PROBE", {}, {}, {}, 0, {}, {}};
     plan.replaces("GFILES\\USER.LST");
     plan.renames("STATUS.DAT");
     plan.creates("STUFF.DAT");

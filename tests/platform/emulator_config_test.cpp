@@ -1,8 +1,11 @@
 #include "platform/emulator_config.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "platform/dos_fs.h"
+#include "platform/dos_fs_listings.h"
 #include "platform/drive_map.h"
 #include "support/temp_drive.h"
 
@@ -44,26 +47,38 @@ TEST(read_mounts, MountLinesGiveTheDrives) {
     const MountKind folder = MountKind::folder;
     const Case cases[] = {
         {"plain", dosbox, "[autoexec]\nmount c /srv/dos\n", {{'C', folder, "/srv/dos"}}},
-        {"upper case, colon, options after", dosbox,
+        {"upper case, colon, options after",
+         dosbox,
          "[AUTOEXEC]\nMOUNT D: /srv/d -t dir -freesize 100 -label BBS\n",
          {{'D', folder, "/srv/d"}}},
-        {"options first, mixed case", dosbox, "[autoexec]\nMount -T floppy a /srv/a -LABEL x\n",
+        {"options first, mixed case",
+         dosbox,
+         "[autoexec]\nMount -T floppy a /srv/a -LABEL x\n",
          {{'A', folder, "/srv/a"}}},
-        {"quoted path", dosbox, "[autoexec]\nmount c \"/home/u/My BBS\" -t dir\n",
+        {"quoted path",
+         dosbox,
+         "[autoexec]\nmount c \"/home/u/My BBS\" -t dir\n",
          {{'C', folder, "/home/u/My BBS"}}},
-        {"a quote inside a word is a character in DOSBox", dosbox,
-         "[autoexec]\nmount c /home/\"My BBS\"\n", {{'C', folder, "/home/\"My"}}},
-        {"and a toggle in DOSBox Staging", staging, "[autoexec]\nmount c /home/\"My BBS\"/x\n",
+        {"a quote inside a word is a character in DOSBox",
+         dosbox,
+         "[autoexec]\nmount c /home/\"My BBS\"\n",
+         {{'C', folder, "/home/\"My"}}},
+        {"and a toggle in DOSBox Staging",
+         staging,
+         "[autoexec]\nmount c /home/\"My BBS\"/x\n",
          {{'C', folder, "/home/My BBS/x"}}},
-        {"comments, batch remarks, other commands", dosbox,
+        {"comments, batch remarks, other commands",
+         dosbox,
          "# mount x /no\n[autoexec]\n# mount e /no\n%mount f /no\nrem mount g /no\n"
          ":: mount h /no\necho mount i /no\nmount\nmount j\nmount jj /no\n",
          {}},
-        {"only [autoexec], every one of them", dosbox,
+        {"only [autoexec], every one of them",
+         dosbox,
          "[sdl]\nmount g /no\n[autoexec]\nmount h /yes\n[dos]\nmount i /no\n"
          "[autoexec]\r\nmount j /yes2/\r\n",
          {{'H', folder, "/yes"}, {'J', folder, "/yes2"}}},
-        {"images and read-only drives are no folders", dosbox,
+        {"images and read-only drives are no folders",
+         dosbox,
          "[autoexec]\nimgmount e /srv/disk.img -t hdd -fs fat\nmount f /srv/cd -t cdrom\n"
          "mount g /srv/iso -t iso\nmount h /srv/x -ro\nmount i /srv/o -t overlay\n"
          "IMGMOUNT a floppy.img -t floppy\n",
@@ -73,13 +88,15 @@ TEST(read_mounts, MountLinesGiveTheDrives) {
           {'G', MountKind::image, "/srv/iso"},
           {'H', MountKind::read_only, "/srv/x"},
           {'I', MountKind::overlay, "/srv/o"}}},
-        {"home and relative folders", staging,
+        {"home and relative folders",
+         staging,
          "[autoexec]\nmount c ~/dos\nmount d ~\nmount e games\nmount f games -pr\n",
          {{'C', folder, "/home/sysop/dos"},
           {'D', folder, "/home/sysop"},
           {'E', MountKind::relative, "games"},
           {'F', folder, "/home/sysop/.config/dosbox/games"}}},
-        {"the first mount stays until -u; Z: is the emulator's", dosbox,
+        {"the first mount stays until -u; Z: is the emulator's",
+         dosbox,
          "[autoexec]\nmount c /a\nmount c /b\nmount d /d1\nmount -u d\nmount d /d2\n"
          "mount z /z\n@mount e /e\nZ:\\MOUNT.COM f /f\nmount -z y\n",
          {{'C', folder, "/a"}, {'D', folder, "/d2"}, {'E', folder, "/e"}, {'F', folder, "/f"}}},
@@ -214,4 +231,79 @@ TEST(work_out_drive_map, VariablesThenTheConfigurationThenTheHostRoot) {
     EXPECT_EQ(map.drives[2].source, pf::DriveSource::host_root);
     EXPECT_EQ(map.drives[2].folder, fs::path("/"));
     EXPECT_FALSE(map.drives[3].folder);
+}
+
+namespace {
+
+// A variable set for the length of a test, then back to what it was.
+struct ScopedSetting {
+    ScopedSetting(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedSetting() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+// A run works its mapping out at the first use and keeps it: a variable changed later is not
+// read again until the next run begins.
+TEST(drive_map, KeptForTheRun) {
+    TempDrive drive;
+    ScopedSetting d("TORVA_DRIVE_D", (drive.root() / "one").string());
+    pf::listings::enable();
+    EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
+    ::setenv("TORVA_DRIVE_D", (drive.root() / "two").c_str(), 1);
+    EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
+    pf::listings::enable();
+    EXPECT_EQ(pf::drive_folder('D'), drive.root() / "two");
+    pf::listings::disable();
+}
+
+// The banner's row: the configuration's path, or its name alone when the path is too long,
+// and never more than the row holds.
+TEST(drive_map, SummaryFitsTheRow) {
+    TempDrive drive;
+    const fs::path deep = drive.root() / std::string(60, 'd');
+    fs::create_directories(deep);
+    TempDrive::write(deep / "dosbox-0.74-3.conf", "[autoexec]\nmount d /srv/d\nmount e /srv/e\n");
+    ScopedSetting conf("TORVA_DOSBOX_CONF", (deep / "dosbox-0.74-3.conf").string());
+    EXPECT_EQ(pf::drive_summary(71),
+              "Drives: C: from TORVA_DRIVE_<letter>; D: E: from dosbox-0.74-3.conf");
+    EXPECT_EQ(pf::drive_summary(30).size(), 30u);
+    ScopedSetting home("HOME", deep.parent_path().string());
+    EXPECT_EQ(pf::drive_summary(200), "Drives: C: from TORVA_DRIVE_<letter>; D: E: from ~/" +
+                                          std::string(60, 'd') + "/dosbox-0.74-3.conf");
+}
+
+// Why C: is the host's root, in the line TVSETUP shows in yellow; nothing when C: is mapped.
+TEST(drive_map, HostRootWarningSaysWhy) {
+    TempDrive drive;
+    ::unsetenv("TORVA_DRIVE_C");
+    const fs::path conf = drive.root() / "dosbox.conf";
+    const struct {
+        const char *text; // none: no file
+        std::string warning;
+    } cases[] = {
+        {"[autoexec]\nmount c /srv/dos\n", ""},
+        {"[autoexec]\nimgmount c c.img\n",
+         "Drive C: is the host's root /: the emulator's mount of C: is no folder."},
+        {"[autoexec]\nmount d /srv/d\n",
+         "Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:."},
+        {nullptr, "Drive C: is the host's root /: TORVA_DOSBOX_CONF names no file it can read."},
+    };
+    ScopedSetting named("TORVA_DOSBOX_CONF", conf.string());
+    for (const auto &c : cases) {
+        fs::remove(conf);
+        if (c.text != nullptr) TempDrive::write(conf, c.text);
+        EXPECT_EQ(pf::host_root_warning(), c.warning) << (c.text ? c.text : "no file");
+        EXPECT_LE(pf::host_root_warning().size(), 79u);
+    }
 }

@@ -43,16 +43,14 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
         {"open", "OUT\\USER.LST", 5,
          "cannot open C:\\BBS\\OUT\\USER.LST: access denied (host path " +
              (drive.home() / "OUT" / "USER.LST").string() +
-             ", drive C: from TORVA_DRIVE_C; the link " +
-             (drive.home() / "OUT").string() + " leads to " + outside.string() +
-             ", outside the folders mapped as drives)"},
+             ", drive C: from TORVA_DRIVE_C; the link " + (drive.home() / "OUT").string() +
+             " leads to " + outside.string() + ", outside the folders mapped as drives)"},
         // A step that passes over a failed operation is ended all the same by a refusal.
         {"make-directory-quietly", "OUT\\NEWDIR", 5,
          "cannot make the directory C:\\BBS\\OUT\\NEWDIR: access denied (host path " +
              (drive.home() / "OUT" / "NEWDIR").string() +
-             ", drive C: from TORVA_DRIVE_C; the link " +
-             (drive.home() / "OUT").string() + " leads to " + outside.string() +
-             ", outside the folders mapped as drives)"},
+             ", drive C: from TORVA_DRIVE_C; the link " + (drive.home() / "OUT").string() +
+             " leads to " + outside.string() + ", outside the folders mapped as drives)"},
         {"open", "G\n\x1b[2J\\X.DAT", 3,
          "cannot open C:\\BBS\\G\\x0A\\x1B[2J\\X.DAT: path not found (host path " +
              (drive.home() / "G\\x0A\\x1B[2J").string() + ", drive C: from TORVA_DRIVE_C)"},

@@ -45,8 +45,8 @@ TEST(EmulatorDrives, PathsStoredAreThoseDosFindsUnderTheMount) {
     fs::remove(drive.home() / "STUFF.DAT");
     std::vector<std::string> environment = sysop_environment(home);
     environment.push_back("TORVA_DRIVE_C=" + drive.root().string());
-    const ProgramResult again = run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(),
-                                            environment);
+    const ProgramResult again =
+        run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), environment);
     ASSERT_EQ(again.exit_code, 0) << again.out;
     EXPECT_GE(find_line(transcript_lines(again.out), "Drives: C: from TORVA_DRIVE_<letter>"), 0)
         << again.out;
@@ -61,12 +61,12 @@ TEST(EmulatorDrives, DosboxFindsEveryStoredPath) {
     TempDrive drive("DOS/BBS");
     const fs::path home = drive.root() / "home", conf = home / ".dosbox" / "dosbox-0.74-3.conf";
     fs::create_directories(conf.parent_path());
-    const std::string mount = "[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
-                              (drive.root() / "DOS").string() + "\"\n";
+    const std::string mount =
+        "[mixer]\nnosound=true\n[autoexec]\nmount c \"" + (drive.root() / "DOS").string() + "\"\n";
     TempDrive::write(conf, mount);
-    ASSERT_EQ(run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), sysop_environment(home))
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), sysop_environment(home)).exit_code,
+        0);
     // The checks go after the mount line, for DOSBox alone.
     const std::string stuff = TempDrive::read(drive.home() / "STUFF.DAT");
     std::string checks, expected;
@@ -83,7 +83,8 @@ TEST(EmulatorDrives, DosboxFindsEveryStoredPath) {
     TempDrive::write(conf, mount + checks);
     const std::string command = "cd '" + drive.home().string() + "' && HOME='" + home.string() +
                                 "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
-                                ">'" + (drive.root() / "dosbox.log").string() + "' 2>&1";
+                                ">'" +
+                                (drive.root() / "dosbox.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << TempDrive::read(drive.root() / "dosbox.log");
     std::string found = TempDrive::read(drive.root() / "DOS" / "FOUND.TXT");
     std::erase(found, '\r');

@@ -118,8 +118,8 @@ TEST_P(MoveOfSize, ArrivesCompleteAndTheSourceGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MoveOfSize,
-                         ::testing::Values(0u, 1u, 1023u, 1024u, 16383u, 16384u, 16385u,
-                                           3u * 16384u, 50000u));
+                         ::testing::Values(0u, 1u, 1023u, 1024u, 16384u, 50000u, 262143u,
+                                           262144u, 262145u, 2u * 262144u + 1u));
 
 TEST_F(SetupDrive, FailedMovesLeaveTheSourceAlone) {
     TempDrive::write(drive.home() / "USER.LST", "users");

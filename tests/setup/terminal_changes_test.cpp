@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each block of a long step waits this long in the test build: a 1 MB copy takes 1 s.
-constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=15";
+// Each block of a long step waits this long in the test build: a 1 MB copy, four blocks of
+// 256 KB, takes 1 s.
+constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=250";
 
 const std::string gfiles_field = "GFILES pathname: C:\\BBS\\GFILES\\";
 

@@ -1,7 +1,10 @@
-// Every program's --help against the README's table of exit codes: a code a program gives must
-// be in both, so that neither the help nor the table drifts when a code is added.
+// Every program's --help against the README's table of exit codes and against its manual page:
+// a code a program gives, and a variable it reads, must be in each, so that none of them drifts
+// when one is added. The manual pages lint clean.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,8 +15,10 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using torva::testing::ProgramResult;
 using torva::testing::run_program;
+using torva::testing::TempDrive;
 
 const std::map<std::string, std::string> programs = {
     {"TVSETUP", TORVA_TVSETUP},       {"tgconv", TORVA_TGCONV},
@@ -40,16 +45,39 @@ std::map<std::string, std::set<std::string>> readme_codes() {
     return codes;
 }
 
-// The codes of the "Exit codes:" section of a help text: each line that starts with two blanks
-// and a code.
-std::set<std::string> help_codes(const std::string &help) {
-    std::set<std::string> codes;
-    const std::size_t start = help.find("\nExit codes:\n");
-    if (start == std::string::npos) return codes;
-    std::istringstream lines(help.substr(start + 13));
+// The names of a section of a help text ("Exit codes:", "Environment:"): the first word of each
+// line that starts with two blanks and a name.
+std::set<std::string> help_names(const std::string &help, const std::string &title) {
+    std::set<std::string> names;
+    const std::size_t start = help.find("\n" + title + "\n");
+    if (start == std::string::npos) return names;
+    std::istringstream lines(help.substr(start + title.size() + 2));
     for (std::string line; std::getline(lines, line) && !line.empty();)
         if (line.starts_with("  ") && line[2] != ' ')
-            codes.insert(line.substr(2, line.find(' ', 2) - 2));
+            names.insert(line.substr(2, line.find(' ', 2) - 2));
+    return names;
+}
+std::set<std::string> help_codes(const std::string &help) {
+    return help_names(help, "Exit codes:");
+}
+
+fs::path man_page(const std::string &program) {
+    return fs::path(TORVA_MAN_DIR) / "man1" / (program + ".1");
+}
+
+// A section of a manual page's source, from its .Sh line to the next.
+std::string man_section(const std::string &page, const std::string &title) {
+    const std::size_t start = page.find("\n.Sh " + title + "\n");
+    if (start == std::string::npos) return {};
+    return page.substr(start, page.find("\n.Sh ", start + 1) - start);
+}
+
+// The codes of EXIT STATUS: its ".It" lines.
+std::set<std::string> man_codes(const std::string &page) {
+    std::set<std::string> codes;
+    std::istringstream lines(man_section(page, "EXIT STATUS"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(".It ")) codes.insert(line.substr(4));
     return codes;
 }
 
@@ -66,6 +94,42 @@ TEST(program_help, NamesTheExitCodesOfTheReadmeTable) {
              start = end + 1)
             EXPECT_LE(end - start, 79u) << name << ": " << help.out.substr(start, end - start);
     }
+}
+
+TEST(program_help, ManualPagesNameTheCodesAndVariablesOfTheHelp) {
+    for (const auto &[name, path] : programs) {
+        SCOPED_TRACE(name);
+        const std::string page = TempDrive::read(man_page(name));
+        ASSERT_FALSE(page.empty()) << man_page(name);
+        const std::string help = run_program(path, {"--help"}).out;
+        EXPECT_EQ(man_codes(page), help_codes(help));
+        const std::string environment = man_section(page, "ENVIRONMENT");
+        const std::set<std::string> variables = help_names(help, "Environment:");
+        EXPECT_FALSE(variables.empty());
+        for (const std::string &variable : variables) {
+            // "TORVA_DRIVE_A..Z" is the page's "TORVA_DRIVE_A ... TORVA_DRIVE_Z".
+            const std::string first = variable.substr(0, variable.find(".."));
+            EXPECT_NE(environment.find(".It Ev " + first), std::string::npos) << variable;
+        }
+    }
+}
+
+// mandoc checks every page as it checks the system's own, the cross-references included: it
+// finds those in its working directory, so the pages are checked side by side.
+TEST(program_help, ManualPagesLintClean) {
+    if (!fs::exists("/usr/bin/mandoc")) GTEST_SKIP() << "mandoc is not installed";
+    TempDrive drive("");
+    std::string pages;
+    for (const char *section : {"man1", "man5"})
+        for (const auto &entry : fs::directory_iterator(fs::path(TORVA_MAN_DIR) / section)) {
+            fs::copy_file(entry.path(), drive.root() / entry.path().filename());
+            pages += " " + entry.path().filename().string();
+        }
+    ASSERT_FALSE(pages.empty());
+    const ProgramResult lint =
+        run_program("/bin/sh", {"-c", "mandoc -T lint -W style" + pages + " 2>&1"});
+    EXPECT_EQ(lint.exit_code, 0) << lint.out;
+    EXPECT_EQ(lint.out, "");
 }
 
 // --version names the tools' version and, for the programs that write data files, the release.

@@ -191,6 +191,26 @@ TEST_F(Tvcheck, DriveCWithoutAMappingIsTheHostRoot) {
     EXPECT_EQ(lines_starting(result.out, "FAIL C:\\TMP"), std::vector<std::string>{});
 }
 
+// Each drive with where it came from, and a mount the programs cannot use as a warning.
+TEST_F(Tvcheck, DrivesAndWhereTheyCameFrom) {
+    ASSERT_EQ(home.run_tvsetup().exit_code, 0);
+    const auto conf = home.drive.root() / "dosbox.conf";
+    TempDrive::write(conf, "[autoexec]\nmount c /elsewhere\nmount d " + home.drive.root().string() +
+                               "\nimgmount e e.img\n");
+    const ProgramResult result = run_program(
+        TORVA_TVCHECK, {}, "",
+        {"TORVA_DOSBOX_CONF=" + conf.string(), "TORVA_DRIVE_C=" + home.drive.root().string()});
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    const std::string root = home.drive.root().string();
+    for (const std::string &line : std::vector<std::string>{
+             "OK   C:\\: drive C: is " + root + " (TORVA_DRIVE_C)",
+             "OK   D:\\: drive D: is " + root + " (" + conf.string() + " line 3)",
+             "WARN E:\\: drive E: is not mapped: line 4 of the emulator's configuration mounts it "
+             "as a disk image, not a folder",
+             "OK   emulator configuration " + conf.string() + " (DOSBox, TORVA_DOSBOX_CONF)"})
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+}
+
 TEST_F(Tvcheck, BackupFoldersAndTheirState) {
     home.build(Release::release_1);
     ASSERT_EQ(home.run(TORVA_CONV10TO12, "Y").exit_code, 0);
