@@ -75,6 +75,8 @@ TEST(ConversionProgress, PlainLinesOnATerminalThatCannotMoveItsCursor) {
     if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     for (const std::string term : {"xterm", "dumb"}) {
+        // Without the slowed test build the pass is over before a progress line is due.
+        if (term == "xterm" && !platform::fault_points_enabled()) continue;
         TempDrive drive;
         put_installation(drive);
         // The conversion on a terminal of its own that keeps every byte it sends.
