@@ -315,13 +315,20 @@ std::string unmapped_directory_message() {
         if (drive.source == DriveSource::variable && value != nullptr)
             message +=
                 " " + variable + "=" + value + " names no folder (" + drive.folder->string() + ").";
-        else if (drive.source == DriveSource::emulator)
-            message += " " + drive_origin(letter) + " mounts " + variable.substr(12) + ": on " +
-                       drive.folder->string() + ", which is no folder.";
+        else if (drive.source == DriveSource::emulator) {
+            message += ' ';
+            message += drive_origin(letter);
+            message += " mounts ";
+            message += letter;
+            message += ": on " + drive.folder->string() + ", which is no folder.";
+        }
     }
     std::string drives;
     for (const std::string &line : drive_report())
-        drives += (drives.empty() ? " Drives now: " : "; ") + line;
+    {
+        drives += drives.empty() ? " Drives now: " : "; ";
+        drives += line;
+    }
     return message + drives + ".";
 }
 
