@@ -308,20 +308,26 @@ std::string unmapped_directory_message() {
     // A mapping that names no folder is the likeliest cause: say so.
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const MappedDrive &drive = drive_map().drives[static_cast<std::size_t>(letter - 'A')];
-        if (drive.source == DriveSource::variable && !fs::is_directory(*drive.folder, ec)) {
-            const std::string variable = std::string("TORVA_DRIVE_") + letter;
-            message += " " + variable + "=" + std::getenv(variable.c_str()) + " names no folder (" +
-                       drive.folder->string() + ").";
-        } else if (drive.source == DriveSource::emulator && !fs::is_directory(*drive.folder, ec)) {
+        if (!drive.folder || fs::is_directory(*drive.folder, ec)) continue;
+        const std::string variable = std::string("TORVA_DRIVE_") + letter;
+        const char *value = std::getenv(variable.c_str());
+        if (drive.source == DriveSource::variable && value != nullptr)
+            message +=
+                " " + variable + "=" + value + " names no folder (" + drive.folder->string() + ").";
+        else if (drive.source == DriveSource::emulator) {
             message += ' ';
+            message += drive_origin(letter);
+            message += " mounts ";
             message += letter;
-            message += ": of " + drive_origin(letter) + " names no folder (" +
-                       drive.folder->string() + ").";
+            message += ": on " + drive.folder->string() + ", which is no folder.";
         }
     }
     std::string drives;
     for (const std::string &line : drive_report())
-        drives += (drives.empty() ? " Drives now: " : "; ") + line;
+    {
+        drives += drives.empty() ? " Drives now: " : "; ";
+        drives += line;
+    }
     return message + drives + ".";
 }
 

@@ -47,7 +47,7 @@ std::string letter_text(char letter) {
     return std::string(1, letter) + ":";
 }
 
-// "line 12 of ~/.dosbox/dosbox-0.74-3.conf", the file's name alone when `short_form`.
+// The configuration's path with "~" for the home folder, or its file name alone when `short_form`.
 std::string config_place(const DriveMap &map, bool short_form) {
     if (!map.config.file) return {};
     return short_form ? map.config.file->path.filename().string()
@@ -206,8 +206,15 @@ std::vector<std::string> drive_report() {
     return report;
 }
 
-bool drive_c_is_host_root() {
-    return drive_map().drives['C' - 'A'].source == DriveSource::host_root;
+std::string host_root_warning() {
+    const DriveMap &map = drive_map();
+    const MappedDrive &c = map.drives['C' - 'A'];
+    if (c.source != DriveSource::host_root) return {};
+    const std::string lead = "Drive C: is the host's root /: ";
+    if (!c.not_usable.empty()) return lead + "the emulator's mount of C: is no folder.";
+    if (map.config.file && !map.config.read)
+        return lead + "TORVA_DOSBOX_CONF names no file it can read.";
+    return lead + "no TORVA_DRIVE_C, no DOSBox mount of C:.";
 }
 
 } // namespace torva::platform

@@ -61,7 +61,8 @@ std::string drive_summary(std::size_t width);
 // read, or why none was, comes last.
 std::vector<std::string> drive_report();
 
-// Whether drive C: is the host's root because nothing maps it.
-bool drive_c_is_host_root();
+// One line of at most 79 characters that says drive C: is the host's root and why; empty when
+// something maps it.
+std::string host_root_warning();
 
 } // namespace torva::platform

@@ -71,7 +71,10 @@ inline const std::vector<HelpItem> terminal_variables{
                       "ends the program with code 1"},
     {"TERM", "the terminal, as terminfo names it: what it can do"},
     {"NO_COLOR", "set and not empty: no colours; reverse video and bold mark what colours "
-                 "did"}};
+                 "did"},
+    {"ESCDELAY", "how long a lone Escape from the terminal waits for the rest of a key's "
+                 "sequence, in milliseconds (0 to 10000; default 50), as curses programs "
+                 "read it"}};
 
 // "1.3.0 (g707af70)": the version of these tools and, when built from a git checkout, its
 // commit.

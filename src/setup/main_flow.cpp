@@ -175,10 +175,9 @@ int run_setup() {
     if (choice == '3') platform::end_program(0);
     // Every path stored would then name a host folder, which DOS under the emulator does not
     // have: say so before the SysOp types them.
-    if (platform::drive_c_is_host_root()) {
+    if (const std::string warning = platform::host_root_warning(); !warning.empty()) {
         console::text_colour(14);
-        console::write_line(
-            "Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:.");
+        console::write_line(warning);
         console::text_colour(7);
     }
     if (installation_exists()) confirm_overwrite();

@@ -187,6 +187,8 @@ private:
                 ::setenv("TORVA_DEMO", mode_, 1);
             else
                 ::unsetenv("TORVA_DEMO");
+            // A colour terminal, whatever the test runs under (CI has none).
+            ::setenv("TERM", "xterm", 1);
             ::execl(TORVA_CONSOLE_DEMO, TORVA_CONSOLE_DEMO, static_cast<char *>(nullptr));
             ::_exit(127);
         }

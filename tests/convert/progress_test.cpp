@@ -72,8 +72,11 @@ TEST(ConversionProgress, TheUserPassShowsItsLineAndLeavesNoTrace) {
 // On a terminal that cannot move its cursor the conversion writes plain lines: no progress line
 // and no control sequence at all, where a colour terminal gets the line redrawn in place.
 TEST(ConversionProgress, PlainLinesOnATerminalThatCannotMoveItsCursor) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     for (const std::string term : {"xterm", "dumb"}) {
+        // Without the slowed test build the pass is over before a progress line is due.
+        if (term == "xterm" && !platform::fault_points_enabled()) continue;
         TempDrive drive;
         put_installation(drive);
         // The conversion on a terminal of its own that keeps every byte it sends.
@@ -82,8 +85,7 @@ TEST(ConversionProgress, PlainLinesOnATerminalThatCannotMoveItsCursor) {
                         std::string(TORVA_PTY_RELAY) + "' '" + log.string() + "' '" +
                             TORVA_CONV12TO13,
                         std::string(slow) + " TERM=" + term);
-        run.pane().wait_for("Continue(Y/N)?");
-        run.pane().keys("Y");
+        start_conversion(run.pane());
         EXPECT_EQ(run.wait_for_end(), "0\n") << term;
         const std::string sent = TempDrive::read(log);
         EXPECT_NE(sent.find("Conversion complete."), std::string::npos) << term;

@@ -282,3 +282,28 @@ TEST(drive_map, SummaryFitsTheRow) {
     EXPECT_EQ(pf::drive_summary(200), "Drives: C: from TORVA_DRIVE_<letter>; D: E: from ~/" +
                                           std::string(60, 'd') + "/dosbox-0.74-3.conf");
 }
+
+// Why C: is the host's root, in the line TVSETUP shows in yellow; nothing when C: is mapped.
+TEST(drive_map, HostRootWarningSaysWhy) {
+    TempDrive drive;
+    ::unsetenv("TORVA_DRIVE_C");
+    const fs::path conf = drive.root() / "dosbox.conf";
+    const struct {
+        const char *text; // none: no file
+        std::string warning;
+    } cases[] = {
+        {"[autoexec]\nmount c /srv/dos\n", ""},
+        {"[autoexec]\nimgmount c c.img\n",
+         "Drive C: is the host's root /: the emulator's mount of C: is no folder."},
+        {"[autoexec]\nmount d /srv/d\n",
+         "Drive C: is the host's root /: no TORVA_DRIVE_C, no DOSBox mount of C:."},
+        {nullptr, "Drive C: is the host's root /: TORVA_DOSBOX_CONF names no file it can read."},
+    };
+    ScopedSetting named("TORVA_DOSBOX_CONF", conf.string());
+    for (const auto &c : cases) {
+        fs::remove(conf);
+        if (c.text != nullptr) TempDrive::write(conf, c.text);
+        EXPECT_EQ(pf::host_root_warning(), c.warning) << (c.text ? c.text : "no file");
+        EXPECT_LE(pf::host_root_warning().size(), 79u);
+    }
+}

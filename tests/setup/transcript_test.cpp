@@ -42,26 +42,32 @@ std::string initialize_keys() {
     return keys;
 }
 
-TEST(Transcript, PipedToALogWhileTheScreenIsOnTheTerminal) {
+// Standard output into a pipe gets the transcript when the program ends, since the pipe's
+// reader may show it across the screen; into a file, as the run goes.
+TEST(Transcript, OnStandardOutputWhileTheScreenIsOnTheTerminal) {
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     const std::string piped = piped_transcript();
-    TempDrive drive;
-    const fs::path log = drive.root() / "install.log";
-    TmuxPane pane(pane_command(drive, " | tee '" + log.string() + "' >/dev/null"));
-    const auto rows = pane.wait_for("Choice:");
-    // The screen itself, drawn on the terminal, with nothing of the log across it; the pipe
-    // gets the transcript when the program ends.
-    ASSERT_GE(rows.size(), 8u);
-    EXPECT_EQ(column_of(rows[0], "Torva v1.2zJ Initialization Utility"), 10);
-    EXPECT_EQ(row_text(rows[3]), "[1] Initialize BBS");
-    EXPECT_EQ(row_text(rows[7]), "Choice:");
-    EXPECT_EQ(TempDrive::read(log), "");
+    for (const bool into_pipe : {true, false}) {
+        SCOPED_TRACE(into_pipe ? "| tee" : "> file");
+        TempDrive drive;
+        const fs::path log = drive.root() / "install.log";
+        TmuxPane pane(pane_command(drive, into_pipe ? " | tee '" + log.string() + "' >/dev/null"
+                                                    : " > '" + log.string() + "'"));
+        const auto rows = pane.wait_for("Choice:");
+        // The screen itself, drawn on the terminal, with nothing of the log across it.
+        ASSERT_GE(rows.size(), 8u);
+        EXPECT_EQ(column_of(rows[0], "Torva v1.2zJ Initialization Utility"), 10);
+        EXPECT_EQ(row_text(rows[3]), "[1] Initialize BBS");
+        EXPECT_EQ(row_text(rows[7]), "Choice:");
+        const std::string banner = piped.substr(0, piped.find('\n') + 1);
+        EXPECT_EQ(TempDrive::read(log).starts_with(banner), !into_pipe) << TempDrive::read(log);
 
-    pane.keys(initialize_keys());
-    pane.wait_for("Thanks for trying Torva!");
-    EXPECT_EQ(file_once_it_ends_with(drive.root() / "status", "\n"), "0\n");
-    EXPECT_EQ(TempDrive::read(log), piped);
-    EXPECT_TRUE(fs::exists(drive.home() / "GFILES" / "USER.LST"));
+        pane.keys(initialize_keys());
+        pane.wait_for("Thanks for trying Torva!");
+        EXPECT_EQ(file_once_it_ends_with(drive.root() / "status", "\n"), "0\n");
+        EXPECT_EQ(TempDrive::read(log), piped);
+        EXPECT_TRUE(fs::exists(drive.home() / "GFILES" / "USER.LST"));
+    }
 }
 
 TEST(Transcript, FileOfAnInteractiveRunIsThePipedTranscript) {

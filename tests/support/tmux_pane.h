@@ -183,7 +183,9 @@ public:
         std::string quoted;
         for (char c : shell_command)
             quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        run("new-session -d -x 80 -y 25 '" + quoted + "'");
+        // A UTF-8 terminal, as tmux is, whatever the locale the tests run under: the programs
+        // follow the locale's charset.
+        run("new-session -d -x 80 -y 25 -e LC_ALL=C.UTF-8 '" + quoted + "'");
     }
     ~TmuxPane() {
         run("kill-server");
