@@ -9,11 +9,13 @@ Each BIN folder holds TVSETUP, tgconv, conv10to12, conv11to12 and conv12to13. Bo
 case start from the same copy at the same host path, so the paths the programs print agree.
 Two differences are expected and accepted: conv12to13 stores each exchanged name as a text cut
 to its 36 characters, so a length byte above 36 comes out as 36 where the older build carried it
-on; and a conversion declined with "N" ends with the line "Nothing has been changed." that the
-older build did not write.
+on; a conversion declined with "N" ends with the line "Nothing has been changed." that the
+older build did not write; a failure report's host-path note names where the drive came
+from (", drive C: from TORVA_DRIVE_C"); and TVSETUP's second banner row names the drives.
 """
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -221,10 +223,21 @@ def is_journal_addition(path):
         "BACKUP" in parts and any(p.startswith("TVSETUP.") for p in parts))
 
 
+# A failure report's host-path note now says where the drive's folder came from, and TVSETUP's
+# second banner row which drives there are.
+DRIVE_ORIGIN = re.compile(rb", drive [A-Z]: from TORVA_DRIVE_[A-Z]")
+BANNER_ROW = re.compile(rb"^( {9})Drives: [^\n]*", re.M)
+OLD_BANNER_ROW = rb"\1Data files written byte for byte as the BBS reads them"
+
+
 def compare(case, base, new):
     faults = []
     for what, a, b in zip(("exit code", "stdout", "stderr"), base[:3], new[:3]):
         if what == "stdout" and b == a + DECLINED:
+            continue
+        if what == "stdout" and case.program == "TVSETUP":
+            b = BANNER_ROW.sub(OLD_BANNER_ROW, b, count=1)
+        if what == "stderr" and DRIVE_ORIGIN.sub(b"", b) == a:
             continue
         if a != b:
             faults.append("%s differs: %r / %r" % (what, a[-300:] if what != "exit code" else a,

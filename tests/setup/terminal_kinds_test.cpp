@@ -93,7 +93,13 @@ TEST_P(Latin1Terminal, ShowsStandInsForWhatLatin1Lacks) {
     }
     PaneRun run(environment, true);
     run.to_first_path();
+    // A letter typed in the terminal's charset is one key, that letter, shown as typed; one
+    // Backspace takes it back.
+    run.pane.keys("End é");
+    run.pane.wait_for("GFILES pathname: C:\\BBS\\GFILES\\é");
+    run.pane.keys("BSpace");
     const auto rows = run.through_paths(0);
+    EXPECT_TRUE(fs::is_directory(run.drive.home() / "GFILES"));
     const PaneRow *bar = row_with(rows, "[ Moving menu files into MENUS directory ]");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(row_text(*bar),
@@ -101,7 +107,10 @@ TEST_P(Latin1Terminal, ShowsStandInsForWhatLatin1Lacks) {
     EXPECT_NE(row_with(rows, "# Thanks for trying Torva!"), nullptr);
     EXPECT_NE(row_with(rows, "# COMPUTER.TXT --> C:\\BBS\\AFILES\\"), nullptr);
     const std::string sent = run.sent();
-    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](char c) { return c & 0x80; }));
+    // Of the bytes outside ASCII only the typed letter's went out, as its one Latin-1 byte.
+    EXPECT_TRUE(std::all_of(sent.begin(), sent.end(),
+                            [](char c) { return (c & 0x80) == 0 || c == '\xE9'; }));
+    EXPECT_NE(sent.find('\xE9'), std::string::npos);
     for (const PaneRow &row : rows)
         for (const PaneCell &cell : row)
             EXPECT_EQ(cell.glyph.size(), 1u) << row_text(row);
