@@ -28,7 +28,7 @@ struct Console {
     KeySource source;
     // Where the output goes when not to standard output; until a start, nowhere.
     Capture capture = [](std::string_view) {};
-    std::string out;  // produced and not yet sent
+    std::string out; // produced and not yet sent
     std::vector<Log> logs;
     std::string keys; // from the source and not yet read
     int bells = 0;
@@ -179,8 +179,7 @@ void put(std::uint8_t ch) {
         each_output([](auto &output, std::string &out) { ring_bell(output, out); });
         break;
     case Put::scroll:
-        each_output(
-            [&c](auto &output, std::string &out) { before_scroll(output, c.screen, out); });
+        each_output([&c](auto &output, std::string &out) { before_scroll(output, c.screen, out); });
         scroll_up(c.screen);
         each_output([&c](auto &output, std::string &) { after_scroll(output, c.screen); });
         break;
@@ -247,8 +246,7 @@ void use_charset_of_terminal() {
 Log log_to(Output output, const pf::TranscriptTarget &target) {
     if (auto *pipe = std::get_if<PipeLine>(&output)) pipe->log = true;
     return {std::move(output),
-            [fd = target.fd](std::string_view bytes) { pf::write_to(fd, bytes); },
-            target.at_end};
+            [fd = target.fd](std::string_view bytes) { pf::write_to(fd, bytes); }, target.at_end};
 }
 
 void start_program_console(Output on_terminal_output, const Output &transcript) {
@@ -472,8 +470,7 @@ void set_window(int x1, int y1, int x2, int y2) {
     Console &c = con();
     end_progress_line();
     if (!console::set_window(c.screen, x1, y1, x2, y2)) return;
-    each_output(
-        [&c](auto &output, std::string &out) { after_window_set(output, c.screen, out); });
+    each_output([&c](auto &output, std::string &out) { after_window_set(output, c.screen, out); });
     if (!line_mode()) flush();
 }
 
@@ -532,7 +529,9 @@ void write(std::string_view text) {
 
 bool show_progress_line(std::string_view text) {
     Console &c = con();
-    if (!on_terminal(c.output)) return false;
+    // A line redrawn in place needs a terminal that moves its cursor as the ANSI ones do; a
+    // dumb one would show the sequences as text.
+    if (!on_terminal(c.output) || !pf::terminal_capabilities().cursor_addressing) return false;
     std::visit([&](auto &output) { show_progress(output, c.screen, text, c.out); }, c.output);
     flush();
     return true;

@@ -85,7 +85,7 @@ void write_line(std::string_view text = {});
 // the cursor's row from its column, on the line console on the cursor's line when that is
 // empty and on a line of its own below it otherwise. It is part of no screen, transcript or
 // line: erased, or gone at the next operation that writes, it leaves the terminal as it was.
-// Only on a terminal: false, and nothing shown, on any other output.
+// Only on a terminal that places its cursor: false, and nothing shown, on any other output.
 bool show_progress_line(std::string_view text);
 void erase_progress_line();
 

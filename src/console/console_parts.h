@@ -1,6 +1,7 @@
 // The console put together from its parts: the screen model, one output, one key source, the
-// place where the output's bytes go, and the transcripts it keeps besides. The programs start it with start_screen_console or
-// start_line_console; a test starts it with parts of its own and looks at the screen model.
+// place where the output's bytes go, and the transcripts it keeps besides. The programs start it
+// with start_screen_console or start_line_console; a test starts it with parts of its own and looks
+// at the screen model.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/keys.h"
-
 #include "platform/terminal_keys.h"
 
 namespace torva::console {

@@ -176,8 +176,7 @@ void restore_terminal() {
         raw_active = 0;
     }
     if (restore_sequence_length > 0)
-        write_all(terminal_fd, restore_sequence,
-                  static_cast<std::size_t>(restore_sequence_length));
+        write_all(terminal_fd, restore_sequence, static_cast<std::size_t>(restore_sequence_length));
 }
 
 void install_signal_handlers() {

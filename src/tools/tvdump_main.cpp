@@ -42,7 +42,8 @@ const pf::ProgramInfo &program_info() {
         {},
         {{"0", "shown, or (--diff) the files are equal"},
          {"1", "(--diff) they differ"},
-         {"2", "a file could not be read, fits no layout or lacks a named field"},
+         {"2", "a file could not be read, fits no layout or lacks a named field, or the output "
+               "could not be written"},
          {"64", "the command line was not understood"}},
         "Usage: tvdump [OPTION...] FILE...\n"
         "       tvdump --diff OLD NEW [OPTION...]\n"

@@ -172,8 +172,8 @@ TEST(console_line, TextGoesOutAsWrittenInUtf8) {
 // of what was typed; one that goes at the end gets nothing before.
 TEST(console_logs, GetTheLinesAsTypedAndALogForTheEndOnlyThen) {
     KeySource typed;
-    typed.poll = [keys = std::string("12\b\b3\r"), at = std::size_t{0}](
-                     bool, std::string &out) mutable {
+    typed.poll = [keys = std::string("12\b\b3\r"), at = std::size_t{0}](bool,
+                                                                        std::string &out) mutable {
         if (at >= keys.size()) return KeyPoll::ended;
         out += keys[at++];
         return KeyPoll::again;
@@ -184,7 +184,8 @@ TEST(console_logs, GetTheLinesAsTypedAndALogForTheEndOnlyThen) {
     std::vector<Log> logs;
     logs.push_back({log_line, [&](std::string_view b) { as_it_comes += b; }});
     logs.push_back({log_line, [&](std::string_view b) { at_end += b; }, true});
-    start_console(PipeLine{}, typed, [&](std::string_view b) { shown += b; }, std::move(logs));
+    start_console(
+        PipeLine{}, typed, [&](std::string_view b) { shown += b; }, std::move(logs));
     write_line("Telegard to Torva");
     write("Node: ");
     EXPECT_EQ(read_line(10), "3");

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/console_parts.h"
-#include "platform/terminal_keys.h"
 #include "console_helpers.h"
+#include "platform/terminal_keys.h"
 
 namespace torva::console {
 namespace {
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"UpByteByByte", {{0, '\x1b'}, {45, '['}, {90, 'A'}}, testing::up, 90},
         EscapeCase{"BracketAfterTheWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, "\x1b[A", 50},
         // ESCDELAY=100: the same bytes are the Up key, and a lone Escape waits longer.
-        EscapeCase{"BracketWithinALongerWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, testing::up,
-                   70, 100},
+        EscapeCase{
+            "BracketWithinALongerWait", {{0, '\x1b'}, {60, '['}, {70, 'A'}}, testing::up, 70, 100},
         EscapeCase{"AloneWithALongerWait", {{0, '\x1b'}}, "\x1b", 100, 100}),
     [](const auto &case_info) { return std::string(case_info.param.name); });
 
@@ -132,14 +132,14 @@ TEST(pipe_keys, LineEndsAndEditingAsAScriptWritesThem) {
         std::string then; // the keys read after it
     };
     const Case cases[] = {
-        {"12\r\nYN", "12", "12\n", "YN"},       // CR LF ends the line once
-        {"12\n\nY", "12", "12\n", "\rY"},       // a second LF is an Enter of its own
-        {"12\r\rY", "12", "12\n", "\rY"},       // only an LF is taken with the CR
-        {"12\n\r\nY", "12", "12\n", "\rY"},    // LF, then CR LF: two Enters
-        {"12\b3\x7f" "4\r", "14", "14\n", ""},   // Backspace and Delete take one back
-        {"\b\x7f" "1\n", "1", "1\n", ""},        // ... and nothing when there is none
-        {"\r\nY", nullptr, "", "\rY"},          // CR LF as keys: one Enter
-        {"\nY", nullptr, "", "\rY"},             // LF alone is Enter
+        {"12\r\nYN", "12", "12\n", "YN"},   // CR LF ends the line once
+        {"12\n\nY", "12", "12\n", "\rY"},   // a second LF is an Enter of its own
+        {"12\r\rY", "12", "12\n", "\rY"},   // only an LF is taken with the CR
+        {"12\n\r\nY", "12", "12\n", "\rY"}, // LF, then CR LF: two Enters
+        {"12\b3\1774\r", "14", "14\n", ""}, // Backspace and Delete take one back
+        {"\b\1771\n", "1", "1\n", ""},      // ... and nothing when there is none
+        {"\r\nY", nullptr, "", "\rY"},      // CR LF as keys: one Enter
+        {"\nY", nullptr, "", "\rY"},        // LF alone is Enter
         {std::string("\0\nY", 3), nullptr, "", std::string("\0\nY", 3)}, // a scan code stays
     };
     for (const Case &c : cases) {
@@ -160,8 +160,8 @@ TEST(pipe_keys, LineEndsAndEditingAsAScriptWritesThem) {
 
 TEST(escape_wait, IsEscdelayInMillisecondsWhenItIsAWholeNumberOfAtMostTenSeconds) {
     const std::pair<const char *, int> cases[] = {
-        {nullptr, 50}, {"", 50},   {"25", 25},    {"0", 0},      {"10000", 10000},
-        {"10001", 50}, {"-5", 50}, {"12ms", 50},  {" 20", 50},   {"99999999999999", 50},
+        {nullptr, 50}, {"", 50},   {"25", 25},   {"0", 0},    {"10000", 10000},
+        {"10001", 50}, {"-5", 50}, {"12ms", 50}, {" 20", 50}, {"99999999999999", 50},
     };
     for (const auto &[value, ms] : cases)
         EXPECT_EQ(platform::escape_wait_ms(value), ms) << (value ? value : "(not set)");

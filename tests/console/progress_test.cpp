@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/console_parts.h"
 #include "console/progress.h"
+#include "platform/terminal_capabilities.h"
 
 namespace torva::console {
 namespace {
@@ -96,6 +97,21 @@ TEST(ProgressLine, NoneOnAnOutputThatIsNoTerminal) {
         EXPECT_EQ(other.bytes, "");
         EXPECT_FALSE(progress.shown);
     }
+}
+
+// A terminal that cannot move its cursor (TERM=dumb) gets plain lines and no progress line.
+TEST(ProgressLine, NoneOnATerminalThatCannotPlaceItsCursor) {
+    platform::TerminalCapabilities dumb;
+    dumb.cursor_addressing = false;
+    platform::use_terminal_capabilities(dumb);
+    Captured terminal;
+    terminal.start(TerminalLine{});
+    const auto t0 = ProgressClock::now();
+    Progress progress = start_progress("USER.LST", "records", 10, t0);
+    report_progress(progress, 5, t0 + milliseconds(700));
+    end_progress(progress);
+    platform::use_terminal_capabilities(platform::TerminalCapabilities{});
+    EXPECT_EQ(terminal.bytes, "");
 }
 
 // On the screen the line is drawn over the cursor's row and is no part of the screen itself.

@@ -222,7 +222,7 @@ TEST_F(TelegardConversion, NodeAnswers) {
 // is one Enter; the run and its transcript are those of the node 2 typed without a slip.
 TEST_F(TelegardConversion, PipedKeysEditTheNodeAsTyped) {
     std::string typed;
-    for (const std::string keys : {"Y2\r", "Y1\b2\r", "Y13\x7f\x7f" "2\r\n", "Y\b2\n"}) {
+    for (const std::string keys : {"Y2\r", "Y1\b2\r", "Y13\177\1772\r\n", "Y\b2\n"}) {
         SCOPED_TRACE(::testing::PrintToString(keys));
         fs::remove_all(drive.home());
         fs::create_directories(gfiles);

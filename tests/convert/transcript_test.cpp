@@ -30,8 +30,8 @@ struct TelegardHome : TelegardFiles {
 TEST(ConversionTranscript, FileHoldsWhatStandardOutputGets) {
     TelegardHome home;
     const fs::path log = home.drive.root() / "convert.log";
-    const ProgramResult result = run_program(TORVA_TGCONV, {"--transcript", log.string()},
-                                             script_keys);
+    const ProgramResult result =
+        run_program(TORVA_TGCONV, {"--transcript", log.string()}, script_keys);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(fs::exists(home.drive.home() / "GFILES" / "MODEM2.DAT"));
     EXPECT_NE(result.out.find("<Note: Will Load Old MODEM.DAT>\n2\n"), std::string::npos)
@@ -56,8 +56,8 @@ TEST(ConversionTranscript, OfKeysTypedAtTheTerminalIsThatOfTheScript) {
         const std::string tail = how == "| tee" ? " | tee '" + log.string() + "' >/dev/null"
                                                 : " --transcript '" + log.string() + "'";
         TmuxPane pane("cd '" + home.drive.home().string() + "' && TORVA_DRIVE_C='" +
-                      home.drive.root().string() + "' '" TORVA_TGCONV "'" + tail +
-                      "; echo $? > '" + status.string() + "'; sleep 30");
+                      home.drive.root().string() + "' '" TORVA_TGCONV "'" + tail + "; echo $? > '" +
+                      status.string() + "'; sleep 30");
         pane.wait_for("Continue(Y/N)?");
         pane.keys("Y");
         pane.wait_for("<Note: Will Load Old MODEM.DAT>");

@@ -42,8 +42,8 @@ std::vector<std::string> differences(const std::map<std::string, std::string> &a
     both.insert(b.begin(), b.end());
     std::vector<std::string> names;
     for (const auto &[name, bytes] : both)
-        if (!name.ends_with("JOURNAL.TXT") && (!a.contains(name) || !b.contains(name) ||
-                                                a.at(name) != b.at(name)))
+        if (!name.ends_with("JOURNAL.TXT") &&
+            (!a.contains(name) || !b.contains(name) || a.at(name) != b.at(name)))
             names.push_back(name);
     return names;
 }
@@ -62,12 +62,11 @@ TEST_P(PipedKeys, LfAndCrLfInstallWhatCrInstalls) {
         TempDrive::write(drive.home() / "MAIN.MNU", "menu");
         TempDrive::write(drive.home() / "WELCOME.ANS", "ansi");
         if (script.existing) {
-            ASSERT_EQ(run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), environment)
-                          .exit_code,
-                      0);
+            ASSERT_EQ(
+                run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), environment).exit_code, 0);
         }
-        const ProgramResult result = run_program(
-            TORVA_TVSETUP, {}, with_line_ends(script.keys, line_end), environment);
+        const ProgramResult result =
+            run_program(TORVA_TVSETUP, {}, with_line_ends(script.keys, line_end), environment);
         ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
         EXPECT_TRUE(contains(result.out, "Torva BBS installed and initialized successfully!"));
         const auto tree = tree_contents(drive.root());

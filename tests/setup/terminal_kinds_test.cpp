@@ -93,7 +93,13 @@ TEST_P(Latin1Terminal, ShowsStandInsForWhatLatin1Lacks) {
     }
     PaneRun run(environment, true);
     run.to_first_path();
+    // A letter typed in the terminal's charset is one key, that letter, shown as typed; one
+    // Backspace takes it back.
+    run.pane.keys("End é");
+    run.pane.wait_for("GFILES pathname: C:\\BBS\\GFILES\\é");
+    run.pane.keys("BSpace");
     const auto rows = run.through_paths(0);
+    EXPECT_TRUE(fs::is_directory(run.drive.home() / "GFILES"));
     const PaneRow *bar = row_with(rows, "[ Moving menu files into MENUS directory ]");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(row_text(*bar),
@@ -101,7 +107,10 @@ TEST_P(Latin1Terminal, ShowsStandInsForWhatLatin1Lacks) {
     EXPECT_NE(row_with(rows, "# Thanks for trying Torva!"), nullptr);
     EXPECT_NE(row_with(rows, "# COMPUTER.TXT --> C:\\BBS\\AFILES\\"), nullptr);
     const std::string sent = run.sent();
-    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](char c) { return c & 0x80; }));
+    // Of the bytes outside ASCII only the typed letter's went out, as its one Latin-1 byte.
+    EXPECT_TRUE(std::all_of(sent.begin(), sent.end(),
+                            [](char c) { return (c & 0x80) == 0 || c == '\xE9'; }));
+    EXPECT_NE(sent.find('\xE9'), std::string::npos);
     for (const PaneRow &row : rows)
         for (const PaneCell &cell : row)
             EXPECT_EQ(cell.glyph.size(), 1u) << row_text(row);
@@ -112,40 +121,45 @@ INSTANTIATE_TEST_SUITE_P(TerminalKinds, Latin1Terminal,
                                            CharsetCase{"TorvaCharset", false}),
                          [](const auto &param_info) { return std::string(param_info.param.name); });
 
-struct NoCursorCase {
+constexpr const char *needs_cursor =
+    "TVSETUP needs a terminal that can place its cursor anywhere on the screen; ";
+
+struct RefusalCase {
     const char *name;
     const char *environment;
-    const char *reason;
+    std::string message; // the start of the message
 };
 
-void PrintTo(const NoCursorCase &c, std::ostream *os) {
+void PrintTo(const RefusalCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class NoCursorAddressing : public ::testing::TestWithParam<NoCursorCase> {};
+class Refused : public ::testing::TestWithParam<RefusalCase> {};
 
-// Refused before anything is done, as a terminal too small is, with TERM named.
-TEST_P(NoCursorAddressing, RefusedBeforeAnythingIsDone) {
+// A terminal that cannot place the cursor, or a charset the host cannot convert to: refused
+// before anything is done, as a terminal too small is, with the variable named.
+TEST_P(Refused, BeforeAnythingIsDone) {
     if (!TmuxPane::available()) GTEST_SKIP() << "no tmux";
     PaneRun run(GetParam().environment);
     run.pane.wait_for("EXIT=1");
     const std::string sent = run.sent();
-    EXPECT_NE(sent.find("TVSETUP needs a terminal that can place its cursor anywhere on the "
-                        "screen; " +
-                        std::string(GetParam().reason) + ". Start it in a terminal such as"),
-              std::string::npos)
-        << sent;
+    EXPECT_NE(sent.find(GetParam().message), std::string::npos) << sent;
     EXPECT_EQ(sent.find('\x1b'), std::string::npos);
     EXPECT_TRUE(fs::is_empty(run.drive.home()));
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalKinds, NoCursorAddressing,
-                         ::testing::Values(NoCursorCase{"Dumb", "TERM=dumb", "TERM=dumb cannot"},
-                                           NoCursorCase{"Unset", "-u TERM", "TERM is not set"},
-                                           NoCursorCase{
-                                               "Unknown", "TERM=no-such-terminal",
-                                               "TERM=no-such-terminal is unknown to terminfo"}),
-                         [](const auto &param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TerminalKinds, Refused,
+    ::testing::Values(
+        RefusalCase{"Dumb", "TERM=dumb",
+                    needs_cursor + std::string("TERM=dumb cannot. Start it in a terminal")},
+        RefusalCase{"Unset", "-u TERM", needs_cursor + std::string("TERM is not set. ")},
+        RefusalCase{"Unknown", "TERM=no-such-terminal",
+                    needs_cursor + std::string("TERM=no-such-terminal is unknown to terminfo. ")},
+        RefusalCase{"UnknownCharset", "TORVA_CHARSET=NO-SUCH-CHARSET",
+                    "TVSETUP: TORVA_CHARSET=NO-SUCH-CHARSET names no character set that this "
+                    "system can show text in"}),
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 struct NoColourCase {
     const char *name;

@@ -87,9 +87,8 @@ class TranscriptFile : public SetupHome {};
 
 TEST_F(TranscriptFile, HoldsWhatStandardOutputGetsInBothForms) {
     const fs::path log = drive.root() / "install.log";
-    for (const auto &arguments :
-         {std::vector<std::string>{"--transcript", log.string()},
-          std::vector<std::string>{"--transcript=" + log.string()}}) {
+    for (const auto &arguments : {std::vector<std::string>{"--transcript", log.string()},
+                                  std::vector<std::string>{"--transcript=" + log.string()}}) {
         SCOPED_TRACE(arguments.size());
         fs::remove(log);
         const ProgramResult outcome =
@@ -122,7 +121,8 @@ TEST_F(TranscriptFile, ThatCannotBeUsedEndsWithCode64AndChangesNothing) {
     const auto before = tree_contents(drive.root());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        const ProgramResult outcome = run_program(TORVA_TVSETUP, c.arguments, "2y" + accept_all_paths());
+        const ProgramResult outcome =
+            run_program(TORVA_TVSETUP, c.arguments, "2y" + accept_all_paths());
         EXPECT_EQ(outcome.exit_code, 64);
         EXPECT_TRUE(contains(outcome.err, c.message)) << outcome.err;
         EXPECT_EQ(outcome.out, "");
@@ -131,8 +131,7 @@ TEST_F(TranscriptFile, ThatCannotBeUsedEndsWithCode64AndChangesNothing) {
 }
 
 TEST_F(TranscriptFile, DeviceIsWrittenAsItIs) {
-    const ProgramResult outcome =
-        run_program(TORVA_TVSETUP, {"--transcript", "/dev/null"}, "3");
+    const ProgramResult outcome = run_program(TORVA_TVSETUP, {"--transcript", "/dev/null"}, "3");
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_TRUE(contains(outcome.out, "[3] Exit"));
 }

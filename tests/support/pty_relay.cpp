@@ -1,8 +1,9 @@
 // pty_relay [--latin1] LOG COMMAND...: runs COMMAND on a terminal of its own, of the size of the
 // terminal it runs in, passes the keys on as they come, keeps every byte COMMAND writes in LOG,
 // and shows them. With --latin1 the bytes are shown as an ISO-8859-1 terminal shows them (each
-// byte the character of that number), so that a UTF-8 terminal emulator stands in for a Latin-1
-// one. Ends with COMMAND's exit code.
+// byte the character of that number), and a key typed as a character of U+0080..U+00FF is sent
+// as its one Latin-1 byte, so that a UTF-8 terminal emulator stands in for a Latin-1 one. Ends
+// with COMMAND's exit code.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,6 +42,29 @@ std::string as_latin1(const char *data, std::size_t size) {
     return out;
 }
 
+// The typed UTF-8 as Latin-1: a character of two bytes led by C2 or C3 becomes one byte, and
+// anything else stays as it is. `lead` carries a lead byte over to the next read.
+std::string typed_as_latin1(const char *data, std::size_t size, int &lead) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (lead >= 0) {
+            if ((c & 0xC0) == 0x80) {
+                out += static_cast<char>(((lead & 0x03) << 6) | (c & 0x3F));
+                lead = -1;
+                continue;
+            }
+            out += static_cast<char>(lead);
+            lead = -1;
+        }
+        if (c == 0xC2 || c == 0xC3)
+            lead = c;
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -71,6 +95,7 @@ int main(int argc, char **argv) {
     }
     pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     char buffer[4096];
+    int typed_lead = -1;
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -89,7 +114,9 @@ int main(int argc, char **argv) {
             if (n <= 0)
                 fds[1].fd = -1;
             else
-                write_all(master, std::string(buffer, static_cast<std::size_t>(n)));
+                write_all(master,
+                          latin1 ? typed_as_latin1(buffer, static_cast<std::size_t>(n), typed_lead)
+                                 : std::string(buffer, static_cast<std::size_t>(n)));
         }
     }
     if (on_terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
