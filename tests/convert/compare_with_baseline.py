@@ -195,7 +195,7 @@ FAKETIME = shutil.which("faketime")
 
 def run(bin_dir, root, case):
     build(root, case)
-    env = dict(os.environ, TORVA_DRIVE_C=root, TERM="dumb")
+    env = dict(os.environ, TORVA_DRIVE_C=root, TERM="dumb", TORVA_DOSBOX_CONF="")
     command = [os.path.join(bin_dir, case.program)]
     if FAKETIME:
         command = [FAKETIME, "2026-12-23 12:00:00"] + command
