@@ -8,7 +8,9 @@
                `dd bs=1M conv=fsync` of the user file.
 
 Each pair runs alternately, ROUNDS times (default 5), after a `sync`; the figures are the
-medians of the wall-clock times, their ratio, and the program's peak resident memory.
+medians of the wall-clock times, their ratio, the medians of the processor time (user and
+system) of either side, which the load of a shared machine changes less, and the program's peak
+resident memory.
 
 Usage: bench/bench.py <build dir> [moves] [conversions]   (TMPDIR: where the drive is made)
 """
@@ -26,13 +28,14 @@ ROUNDS = int(os.environ.get("ROUNDS", "5"))
 
 
 def timed(argv, cwd, env=None, stdin_bytes=b""):
-    """Wall-clock seconds and peak resident memory (KiB) of one run; fails on a non-zero exit.
+    """Wall-clock seconds, peak resident memory (KiB) and processor seconds (user and system)
+    of one run; fails on a non-zero exit.
 
     Programs and references alike run under GNU time, which measures the memory: a child of
     this interpreter would count the interpreter's own memory, which it has until it starts
     the program."""
     memory_file = tempfile.NamedTemporaryFile(prefix="torva-bench-rss-", delete=False).name
-    argv = ["/usr/bin/time", "-f", "%M", "-o", memory_file] + argv
+    argv = ["/usr/bin/time", "-f", "%M %U %S", "-o", memory_file] + argv
     read_end, write_end = os.pipe()
     os.write(write_end, stdin_bytes)
     os.close(write_end)
@@ -51,25 +54,38 @@ def timed(argv, cwd, env=None, stdin_bytes=b""):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{' '.join(argv)} in {cwd} ended with {os.waitstatus_to_exitcode(status)}")
     with open(memory_file) as measured:
-        peak = int(measured.read().split()[-1])
+        peak, user, system = measured.read().split()[-3:]
     os.unlink(memory_file)
-    return elapsed, peak
+    return elapsed, int(peak), float(user) + float(system)
+
+
+class Medians:
+    """What alternate() measured of a program and its reference."""
+
+    def __init__(self, program_runs, reference_runs):
+        self.program = statistics.median(run[0] for run in program_runs)
+        self.reference = statistics.median(run[0] for run in reference_runs)
+        self.program_cpu = statistics.median(run[2] for run in program_runs)
+        self.reference_cpu = statistics.median(run[2] for run in reference_runs)
+        self.peak = max(run[1] for run in program_runs)
+
+    def cells(self):
+        """The table cells: both times, their ratio, both processor times, peak memory."""
+        return (f"{self.program:.2f} s | {self.reference:.2f} s | "
+                f"{self.program / self.reference:.2f} | {self.program_cpu:.2f} s | "
+                f"{self.reference_cpu:.2f} s | {self.peak / 1024:.1f} MiB")
 
 
 def alternate(prepare, program, reference):
     """Runs program and reference in turn, each after prepare() and a sync; medians."""
-    program_times, reference_times, memory = [], [], []
+    program_runs, reference_runs = [], []
     for _ in range(ROUNDS):
         for which in ("program", "reference"):
             prepare()
             os.sync()
-            if which == "program":
-                seconds, peak = program()
-                program_times.append(seconds)
-                memory.append(peak)
-            else:
-                reference_times.append(reference()[0])
-    return statistics.median(program_times), statistics.median(reference_times), max(memory)
+            (program_runs if which == "program" else reference_runs).append(
+                program() if which == "program" else reference())
+    return Medians(program_runs, reference_runs)
 
 
 def write_random(path, size, rng):
@@ -115,16 +131,16 @@ def bench_moves(build, drive, counts=(200, 2000, 4000)):
             ) + " && sync -f AFILES && rm -f *.ANS *.MNU *.DIR"
             return timed(["bash", "-c", script], home)
 
-        tv, ref, peak = alternate(prepare, program, reference)
-        rows.append((count, total, tv, ref, peak))
+        rows.append((count, total, alternate(prepare, program, reference)))
         shutil.rmtree(pristine)
         shutil.rmtree(home, ignore_errors=True)
     print(f"\nTVSETUP moves (median of {ROUNDS} alternating runs)")
-    print("| files | MB | TVSETUP | cp -p + sync -f + rm | ratio | TVSETUP per file | peak memory |")
-    print("|---:|---:|---:|---:|---:|---:|---:|")
-    for count, total, tv, ref, peak in rows:
-        print(f"| {count} | {total / 1e6:.0f} | {tv:.2f} s | {ref:.2f} s | {tv / ref:.2f} "
-              f"| {tv / count * 1000:.2f} ms | {peak / 1024:.1f} MiB |")
+    print("| files | MB | TVSETUP | cp -p + sync -f + rm | ratio | CPU TVSETUP | CPU cp + rm "
+          "| peak memory | TVSETUP per file |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for count, total, measured in rows:
+        print(f"| {count} | {total / 1e6:.0f} | {measured.cells()} "
+              f"| {measured.program / count * 1000:.2f} ms |")
 
 
 # ---- Conversions --------------------------------------------------------------------------
@@ -195,16 +211,15 @@ def bench_conversions(build, drive, user_counts=(32767, 1200000)):
                 return timed(["dd", "if=GFILES/USER.LST", "of=GFILES/COPY.LST", "bs=1M",
                               "conv=fsync", "status=none"], home)
 
-            conv, ref, peak = alternate(prepare, program, reference)
-            rows.append((name, users, conv, ref, peak))
+            rows.append((name, users, alternate(prepare, program, reference)))
             shutil.rmtree(home, ignore_errors=True)
         os.unlink(users_file)
     print(f"\nConversions (median of {ROUNDS} alternating runs)")
-    print("| program | users | MB | program | dd bs=1M conv=fsync | ratio | peak memory |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
-    for name, users, conv, ref, peak in rows:
-        print(f"| {name} | {users} | {users * 893 / 1e6:.0f} | {conv:.2f} s | {ref:.2f} s "
-              f"| {conv / ref:.2f} | {peak / 1024:.1f} MiB |")
+    print("| program | users | MB | program | dd bs=1M conv=fsync | ratio | CPU program | CPU dd "
+          "| peak memory |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name, users, measured in rows:
+        print(f"| {name} | {users} | {users * 893 / 1e6:.0f} | {measured.cells()} |")
 
 
 def main():

@@ -201,7 +201,6 @@ std::optional<std::string> find_component(const fs::path &directory, const std::
     return listings::find(directory.string(), folder, component);
 }
 
-
 // The name DOS makes of a longer one: the name cut to 8 characters and the extension to 3, as
 // DOS cuts every name it is given. A name with a second dot is no DOS name and stays as it is.
 std::string dos_short_name(const std::string &component) {
@@ -837,7 +836,8 @@ std::optional<FileIdentity> file_identity(std::string_view name) {
 std::optional<FileIdentity> file_identity(const FileHandle &file) {
     struct stat st;
     if (::fstat(file.fd(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 int check_create(std::string_view name) {

@@ -86,6 +86,11 @@ namespace {
 
 bool setup_run_begun = false;
 
+// Whether begin_setup_run has checked the paths of the table the run goes on with, so that
+// initialize_bbs need not walk them all again: a link planted since is refused at the change
+// it would lead off the drives.
+bool paths_checked = false;
+
 // A directory of the table as create_directory_tree leaves it, with one backslash.
 std::string table_directory(const PathTable &table, std::size_t entry) {
     return platform::strip_trailing_backslashes(strip_blanks(table[entry])) + "\\";
@@ -106,6 +111,7 @@ void plan_moves(installation::RunPlan &plan, std::string_view mask, const std::s
 void begin_setup_run(const PathTable &table, bool whole) {
     // Before the backup: a kept copy of a file behind such a link could never be put back.
     if (whole) check_paths_on_drives(table);
+    paths_checked = whole;
     installation::RunPlan plan;
     plan.program = "TVSETUP";
     plan.folder_base = "TVSETUP";
@@ -154,7 +160,8 @@ void finish_setup_run() {
 }
 
 void initialize_bbs(PathTable &table) {
-    check_paths_on_drives(table);
+    if (!paths_checked) check_paths_on_drives(table);
+    paths_checked = false;
     console::section_bar("Creating Torva directory paths");
     create_directory_tree(table);
 

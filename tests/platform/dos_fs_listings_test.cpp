@@ -136,3 +136,29 @@ TEST(KeptListings, ChangesFromOutsideAndOtherDrivesAreSeen) {
     EXPECT_FALSE(pf::entry_exists("GFILES\\USER.LST"));
     ::unsetenv("TORVA_DRIVE_D");
 }
+
+// What one operation learns of the host lasts for that operation only: the working directory
+// is taken anew by the next (a test moves between runs), and so are a folder's times, so that a
+// change another process made in the meantime is seen; an operation's own change is seen in it.
+TEST(KeptListings, EachOperationTakesTheWorkingDirectoryAndTheFoldersAnew) {
+    TempDrive drive;
+    fs::create_directories(drive.home() / "GFILES");
+    KeptListings kept;
+    EXPECT_EQ(pf::full_path("X"), "C:\\BBS\\X");
+    fs::current_path(drive.home() / "GFILES");
+    EXPECT_EQ(pf::full_path("X"), "C:\\BBS\\GFILES\\X");
+    fs::current_path(drive.home());
+    EXPECT_EQ(pf::full_path("X"), "C:\\BBS\\X");
+    {
+        const pf::listings::Operation operation;
+        EXPECT_FALSE(pf::entry_exists("GFILES\\USER.LST"));
+        pf::FileHandle file;
+        ASSERT_EQ(pf::create_file("GFILES\\user.lst", file), 0);
+        pf::close_file(file);
+        EXPECT_TRUE(pf::entry_exists("GFILES\\USER.LST"));
+        ASSERT_TRUE(fs::remove(drive.home() / "GFILES" / "USER.LST"));
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (drive.home() / "GFILES").c_str(), times, 0), 0);
+    }
+    EXPECT_FALSE(pf::entry_exists("GFILES\\USER.LST"));
+}
