@@ -254,7 +254,7 @@ struct ScopedSetting {
 } // namespace
 
 // A run works its mapping out at the first use and keeps it: a variable changed later is not
-// read again until the next run begins.
+// read again until the next run begins (a test's run ends with its listings).
 TEST(drive_map, KeptForTheRun) {
     TempDrive drive;
     ScopedSetting d("TORVA_DRIVE_D", (drive.root() / "one").string());
@@ -262,6 +262,7 @@ TEST(drive_map, KeptForTheRun) {
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
     ::setenv("TORVA_DRIVE_D", (drive.root() / "two").c_str(), 1);
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
+    pf::listings::disable();
     pf::listings::enable();
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "two");
     pf::listings::disable();
