@@ -199,9 +199,11 @@ TEST(choose_config, TheVariableNamesTheFileOrNone) {
     EXPECT_EQ(given.file->emulator, Emulator::dosbox_staging);
     EXPECT_TRUE(given.read);
     EXPECT_FALSE(h.choose("").file);
-    const pf::ConfigChoice missing = h.choose((h.home / "gone.conf").string());
-    ASSERT_TRUE(missing.file);
-    EXPECT_FALSE(missing.read);
+    for (const fs::path &unreadable : {h.home / "gone.conf", h.home / ".dosbox"}) {
+        const pf::ConfigChoice missing = h.choose(unreadable.string());
+        ASSERT_TRUE(missing.file);
+        EXPECT_FALSE(missing.read) << unreadable;
+    }
 }
 
 // The variable wins over the configuration letter by letter; a mount that is no folder leaves
