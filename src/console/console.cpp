@@ -219,6 +219,31 @@ void write_report_line(std::string_view description, std::string_view line) {
     flush();
 }
 
+// A refusal before anything is done, to standard error in lines broken between words: the
+// terminal refused may be one that cuts a word at its last column.
+[[noreturn]] void refuse(const std::string &message, std::size_t width = 79) {
+    std::string out;
+    std::size_t line_length = 0;
+    for (std::size_t at = 0; at < message.size();) {
+        const std::size_t end = std::min(message.find(' ', at), message.size());
+        const std::size_t word = end - at;
+        if (line_length > 0 && line_length + 1 + word > width) {
+            out += '\n';
+            line_length = 0;
+        } else if (line_length > 0) {
+            out += ' ';
+            ++line_length;
+        }
+        out.append(message, at, word);
+        line_length += word;
+        at = end + 1;
+    }
+    out += '\n';
+    std::fputs(out.c_str(), stderr);
+    std::fflush(stderr);
+    pf::end_program(1);
+}
+
 // The terminal shows text in the charset its locale or TORVA_CHARSET names. One that the
 // variable names and the host cannot convert to ends the program before anything is done, so
 // that a misspelt name is seen; a locale's that the host does not know (no locale of the C
@@ -230,13 +255,9 @@ void use_charset_of_terminal() {
         return;
     }
     if (pf::charset_named_by_variable()) {
-        std::fprintf(stderr,
-                     "%s: TORVA_CHARSET=%s names no character set that this system can show "
-                     "text in; set it to one that \"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) "
-                     "or unset it to follow the locale.\n",
-                     pf::program_name(), name.c_str());
-        std::fflush(stderr);
-        pf::end_program(1);
+        refuse(std::string(pf::program_name()) + ": TORVA_CHARSET=" + name +
+               " names no character set that this system can show text in; set it to one that "
+               "\"iconv -l\" lists (ISO-8859-1, KOI8-R, ...) or unset it to follow the locale.");
     }
     pf::use_terminal_charset(*pf::charset_named("ANSI_X3.4-1968"));
 }
@@ -408,23 +429,20 @@ void start_screen_console() {
     if (pf::open_console_terminal()) {
         const pf::TerminalCapabilities capabilities = pf::capabilities_from_environment();
         if (!capabilities.cursor_addressing) {
-            std::fprintf(stderr,
-                         "%s needs a terminal that can place its cursor anywhere on the screen; "
-                         "%s. Start it in a terminal such as xterm, tmux or the Linux console, "
-                         "with TERM naming it.\n",
-                         pf::program_name(), capabilities.why_no_cursor_addressing.c_str());
-            std::fflush(stderr);
-            pf::end_program(1);
+            refuse(std::string(pf::program_name()) +
+                   " needs a terminal that can place its cursor anywhere on the screen; " +
+                   capabilities.why_no_cursor_addressing +
+                   ". Start it in a terminal such as xterm, tmux or the Linux console, with TERM "
+                   "naming it.");
         }
         const auto size = pf::terminal_size();
         if (size && (size->columns < screen_width || size->rows < screen_height)) {
-            std::fprintf(stderr,
-                         "%s needs a terminal of at least %d columns and %d rows; this one has "
-                         "%d columns and %d rows. Enlarge the window and start it again.\n",
-                         pf::program_name(), screen_width, screen_height, size->columns,
-                         size->rows);
-            std::fflush(stderr);
-            pf::end_program(1);
+            refuse(std::string(pf::program_name()) + " needs a terminal of at least " +
+                       std::to_string(screen_width) + " columns and " +
+                       std::to_string(screen_height) + " rows; this one has " +
+                       std::to_string(size->columns) + " columns and " +
+                       std::to_string(size->rows) + " rows. Enlarge the window and start it again.",
+                   static_cast<std::size_t>(std::clamp(size->columns - 1, 20, 79)));
         }
     }
     start_program_console(TerminalScreen{}, Transcript{});

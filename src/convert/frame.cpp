@@ -96,7 +96,8 @@ void check_protocol_count(std::string_view name) {
         console::write_line(pf::escape_controls(pf::full_path(name)) + " holds " +
                             std::to_string(count) + " protocols;");
         console::write_line("at most " + std::to_string(MAX_PROTOCOLS) +
-                            " can be converted. Nothing has been changed.");
+                            " can be converted. " +
+                            std::string(installation::nothing_changed_line()));
         pf::end_program(too_many_protocols_code);
     }
 }
@@ -299,7 +300,7 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
 }
 
 void end_declined_run() {
-    console::write_line("Nothing has been changed.");
+    console::write_line(installation::nothing_changed_line());
     pf::end_program(0);
 }
 

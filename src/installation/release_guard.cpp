@@ -6,6 +6,7 @@
 #include "datafiles/telegard_status.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
+#include "installation/transaction.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
 #include "platform/exit_chain.h"
@@ -40,7 +41,7 @@ void say_what_it_is(const ReleaseReport &report, const ConversionSource &source)
 
 [[noreturn]] void refuse(const ReleaseReport &report, const ConversionSource &source) {
     say_what_it_is(report, source);
-    console::write_line("Nothing has been changed.");
+    console::write_line(nothing_changed_line());
     pf::end_program(wrong_release_code);
 }
 
@@ -48,7 +49,7 @@ void ask_or_end(const ReleaseReport &report, const ConversionSource &source, Yes
     say_what_it_is(report, source);
     console::write("Convert anyway(Y/N)? ");
     if (ask()) return;
-    console::write_line("Nothing has been changed.");
+    console::write_line(nothing_changed_line());
     pf::end_program(0);
 }
 

@@ -160,7 +160,7 @@ void begin_run(const RunPlan &plan) {
         console::write_line("This run needs " + std::to_string(needed) + " bytes free on " +
                             pf::full_path(".").substr(0, 2) + "; there are " +
                             std::to_string(available) + ".");
-        console::write_line("Nothing has been changed.");
+        console::write_line(nothing_changed_line());
         pf::end_program(pf::dos_error::disk_write_failed);
     }
     ActiveRun &run = active();
@@ -206,6 +206,14 @@ const std::string &run_folder() {
     return active().folder;
 }
 
+namespace {
+bool rolled_back_in_this_run = false;
+} // namespace
+
+std::string_view nothing_changed_line() {
+    return rolled_back_in_this_run ? "Nothing else has been changed." : "Nothing has been changed.";
+}
+
 void offer_rollback(YesNoReader ask) {
     for (const std::string &folder : leftover_work_folders()) {
         (void)remove_folder(folder);
@@ -232,7 +240,7 @@ void offer_rollback(YesNoReader ask) {
         }
         console::write("Roll back(Y/N)? ");
         if (!ask()) {
-            console::write_line("Nothing has been changed.");
+            console::write_line(nothing_changed_line());
             pf::end_program(0);
         }
         const auto left = put_back(found.folder, journal);
@@ -246,6 +254,7 @@ void offer_rollback(YesNoReader ask) {
             pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name), code);
         }
         console::write_line("Rolled back: the installation is as it was before that run.");
+        rolled_back_in_this_run = true;
     }
 }
 
@@ -305,7 +314,7 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
     }
     console::write("Undo it(Y/N)? ");
     if (!ask()) {
-        console::write_line("Nothing has been changed.");
+        console::write_line(nothing_changed_line());
         return 0;
     }
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)

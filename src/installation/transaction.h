@@ -45,6 +45,10 @@ const std::string &run_folder();
 // removed first, without a question.
 void offer_rollback(YesNoReader ask);
 
+// The line that ends a run which does not do its work: "Nothing has been changed.", or, after
+// offer_rollback put a run back earlier in this one, "Nothing else has been changed.".
+std::string_view nothing_changed_line();
+
 // The newest backup folder of the program that has not been undone, as a full path.
 std::optional<std::string> latest_backup(std::string_view folder_base);
 

@@ -108,12 +108,12 @@ bool enabled() {
 
 void enable() {
     keeping = true;
-    forget_drive_map(); // a run works its drives out anew
 }
 
 void disable() {
     keeping = false;
     kept().clear();
+    forget_drive_map(); // the next run works its drives out anew
 }
 
 std::optional<std::string> find(const std::string &folder_path, const struct stat &folder,

@@ -72,7 +72,12 @@ DriveMap &kept_map() {
     static auto *map = new DriveMap;
     return *map;
 }
-bool kept = false;
+bool kept = false;         // kept_map() holds this run's mapping
+bool kept_for_run = false; // a program keeps its mapping for the whole run
+
+bool keeping() {
+    return kept_for_run || listings::enabled();
+}
 
 } // namespace
 
@@ -122,10 +127,14 @@ DriveMap work_out_drive_map(const std::function<const char *(const char *)> &var
 }
 
 const DriveMap &drive_map() {
-    if (kept && listings::enabled()) return kept_map();
+    if (kept && keeping()) return kept_map();
     kept_map() = work_out_drive_map([](const char *name) { return std::getenv(name); });
-    kept = listings::enabled();
+    kept = keeping();
     return kept_map();
+}
+
+void keep_drive_map() {
+    kept_for_run = true;
 }
 
 void forget_drive_map() {

@@ -38,9 +38,13 @@ struct DriveMap {
 // The mapping for an environment (`variable` stands for getenv).
 DriveMap work_out_drive_map(const std::function<const char *(const char *)> &variable);
 
-// The mapping of this run. While a run keeps its listings, it is worked out once and kept;
-// otherwise (the tests, which change the variables as they go) anew at every call.
+// The mapping of this run. A program's run works it out once and keeps it (from
+// keep_drive_map, or while it keeps its listings); otherwise (the tests, which change the
+// variables as they go) it is worked out anew at every call.
 const DriveMap &drive_map();
+
+// From now on the mapping is worked out once and kept: a program's run begins.
+void keep_drive_map();
 
 // Forgets the kept mapping: a new run begins.
 void forget_drive_map();

@@ -187,8 +187,9 @@ EmulatorMount mount_of(const MountCommand &command, char drive, int line,
     return mount;
 }
 
-// Reads the file whole; none when it cannot be read.
+// Reads the file whole; none when it cannot be read or is no file (a folder, say).
 std::optional<std::string> read_text(const fs::path &path) {
+    if (std::error_code ec; !fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;

@@ -179,6 +179,7 @@ std::map<std::string, std::string, std::less<>> &option_arguments() {
 } // namespace
 
 std::vector<std::string> start_program(int argc, char **argv, const ProgramInfo &info) {
+    keep_drive_map();
     const std::string name(info.name);
     std::vector<std::string> given;
     const auto own_option = [&](const std::string &argument) {

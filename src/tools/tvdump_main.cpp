@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drive_map.h"
 #include "platform/program_entry.h"
 #include "tools/tvdump.h"
 
@@ -73,6 +74,7 @@ bool parse_number(std::string_view text, std::uint64_t &value) {
 } // namespace
 
 int main(int argc, char **argv) {
+    pf::keep_drive_map(); // read once, however many names are looked up
     DumpOptions options;
     std::vector<std::string> files;
     bool layouts = false, diff = false;

@@ -188,6 +188,33 @@ TEST_P(ConversionUndo, AskedAndAnsweredNChangesNothing) {
     EXPECT_EQ(differences(tree_of(drive.root()), converted), "");
 }
 
+// A run that rolls back the one cut short and then is declined has changed files: its last line
+// must not say that nothing was changed.
+TEST(ConversionRollBack, DeclinedAfterARollBackSaysNothingElseChanged) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs a build with TORVA_FAULT_POINTS";
+    const Conversion &conversion = conversions[3];
+    long operations = 0;
+    {
+        TempDrive counted;
+        conversion.write(counted.home());
+        operations = count_operations(conversion.path, {}, conversion.answers);
+    }
+    TempDrive drive;
+    conversion.write(drive.home());
+    const Tree before = tree_of(drive.root());
+    ASSERT_EQ(run_with_fault(conversion.path, {}, conversion.answers, operations - 3, "kill")
+                  .exit_code,
+              137);
+    ASSERT_NE(tree_of(drive.root()), before);
+    const ProgramResult declined = run_program(conversion.path, {}, "YN");
+    EXPECT_EQ(declined.exit_code, 0);
+    EXPECT_NE(declined.out.find("Rolled back: the installation is as it was before that run."),
+              std::string::npos)
+        << declined.out;
+    EXPECT_TRUE(declined.out.ends_with("Nothing else has been changed.\n")) << declined.out;
+    EXPECT_EQ(differences(tree_of(drive.root()), before), "");
+}
+
 // Undoing an earlier run under a later one would take the later run's files from under it.
 TEST(ConversionUndoOrder, AnEarlierRunIsUndoneOnlyAfterTheLaterOne) {
     TempDrive drive;

@@ -199,9 +199,11 @@ TEST(choose_config, TheVariableNamesTheFileOrNone) {
     EXPECT_EQ(given.file->emulator, Emulator::dosbox_staging);
     EXPECT_TRUE(given.read);
     EXPECT_FALSE(h.choose("").file);
-    const pf::ConfigChoice missing = h.choose((h.home / "gone.conf").string());
-    ASSERT_TRUE(missing.file);
-    EXPECT_FALSE(missing.read);
+    for (const fs::path &unreadable : {h.home / "gone.conf", h.home / ".dosbox"}) {
+        const pf::ConfigChoice missing = h.choose(unreadable.string());
+        ASSERT_TRUE(missing.file);
+        EXPECT_FALSE(missing.read) << unreadable;
+    }
 }
 
 // The variable wins over the configuration letter by letter; a mount that is no folder leaves
@@ -254,7 +256,7 @@ struct ScopedSetting {
 } // namespace
 
 // A run works its mapping out at the first use and keeps it: a variable changed later is not
-// read again until the next run begins.
+// read again until the next run begins (a test's run ends with its listings).
 TEST(drive_map, KeptForTheRun) {
     TempDrive drive;
     ScopedSetting d("TORVA_DRIVE_D", (drive.root() / "one").string());
@@ -262,6 +264,7 @@ TEST(drive_map, KeptForTheRun) {
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
     ::setenv("TORVA_DRIVE_D", (drive.root() / "two").c_str(), 1);
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "one");
+    pf::listings::disable();
     pf::listings::enable();
     EXPECT_EQ(pf::drive_folder('D'), drive.root() / "two");
     pf::listings::disable();

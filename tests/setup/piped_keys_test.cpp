@@ -52,8 +52,13 @@ class PipedKeys : public ::testing::TestWithParam<Script> {};
 
 TEST_P(PipedKeys, LfAndCrLfInstallWhatCrInstalls) {
     const Script &script = GetParam();
-    const auto environment = fixed_time_environment("2026-12-23 10:00:00");
+    auto environment = fixed_time_environment("2026-12-23 10:00:00");
     if (environment.empty()) GTEST_SKIP() << "faketime is not installed";
+    // SHORTMSG.DAT holds the second it was written: the clock stands still, so that a run
+    // slowed by a loaded machine writes the same bytes as a quick one.
+    for (std::string &setting : environment)
+        if (setting.starts_with("FAKETIME=@")) setting.erase(9, 1);
+    environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     std::string cr_transcript;
     std::map<std::string, std::string> cr_tree;
     for (const std::string line_end : {"\r", "\n", "\r\n"}) {

@@ -143,7 +143,19 @@ TEST_P(Refused, BeforeAnythingIsDone) {
     PaneRun run(GetParam().environment);
     run.pane.wait_for("EXIT=1");
     const std::string sent = run.sent();
-    EXPECT_NE(sent.find(GetParam().message), std::string::npos) << sent;
+    // Broken between words into lines the terminal shows whole, even one as dumb as TERM=dumb,
+    // which would cut a word at the 80th column.
+    std::string unbroken;
+    std::size_t line_start = 0;
+    for (std::size_t at = 0; at <= sent.size(); ++at) {
+        if (at < sent.size() && sent[at] != '\n') continue;
+        std::string line = sent.substr(line_start, at - line_start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_LE(line.size(), 79u) << line;
+        unbroken += (unbroken.empty() || line.empty() ? "" : " ") + line;
+        line_start = at + 1;
+    }
+    EXPECT_NE(unbroken.find(GetParam().message), std::string::npos) << sent;
     EXPECT_EQ(sent.find('\x1b'), std::string::npos);
     EXPECT_TRUE(fs::is_empty(run.drive.home()));
 }
