@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -188,6 +189,19 @@ public:
         run("new-session -d -x 80 -y 25 -e LC_ALL=C.UTF-8 '" + quoted + "'");
     }
     ~TmuxPane() {
+        // A program still running in a pane (a test that failed, or one that leaves it waiting)
+        // is killed outright first: ended by the hang-up of kill-server instead, a sanitizer
+        // build's leak check at exit was seen to spin for ever with its terminal gone.
+        const std::string pids = run("list-panes -a -F '#{pane_pid}'");
+        std::size_t at = 0;
+        while (at < pids.size()) {
+            const std::size_t end = pids.find('\n', at);
+            const std::string pid = pids.substr(at, end - at);
+            at = end == std::string::npos ? pids.size() : end + 1;
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            ::kill(-static_cast<pid_t>(std::stol(pid)), SIGKILL);
+            ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+        }
         run("kill-server");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
