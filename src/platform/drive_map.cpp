@@ -169,7 +169,8 @@ std::string drive_summary(std::size_t width) {
             const MappedDrive &drive = map.drives[static_cast<std::size_t>(letter - 'A')];
             if (!drive.folder) continue;
             std::string from;
-            if (drive.source == DriveSource::variable) from = "TORVA_DRIVE_<letter>";
+            if (drive.source == DriveSource::variable)
+                from = "TORVA_DRIVE_" + std::string(1, letter);
             if (drive.source == DriveSource::emulator) from = config_place(map, short_form);
             if (drive.source == DriveSource::host_root) from = "the host's root /";
             auto group = std::find_if(groups.begin(), groups.end(),

@@ -279,10 +279,10 @@ TEST(drive_map, SummaryFitsTheRow) {
     TempDrive::write(deep / "dosbox-0.74-3.conf", "[autoexec]\nmount d /srv/d\nmount e /srv/e\n");
     ScopedSetting conf("TORVA_DOSBOX_CONF", (deep / "dosbox-0.74-3.conf").string());
     EXPECT_EQ(pf::drive_summary(71),
-              "Drives: C: from TORVA_DRIVE_<letter>; D: E: from dosbox-0.74-3.conf");
+              "Drives: C: from TORVA_DRIVE_C; D: E: from dosbox-0.74-3.conf");
     EXPECT_EQ(pf::drive_summary(30).size(), 30u);
     ScopedSetting home("HOME", deep.parent_path().string());
-    EXPECT_EQ(pf::drive_summary(200), "Drives: C: from TORVA_DRIVE_<letter>; D: E: from ~/" +
+    EXPECT_EQ(pf::drive_summary(200), "Drives: C: from TORVA_DRIVE_C; D: E: from ~/" +
                                           std::string(60, 'd') + "/dosbox-0.74-3.conf");
 }
 

@@ -48,7 +48,7 @@ TEST(EmulatorDrives, PathsStoredAreThoseDosFindsUnderTheMount) {
     const ProgramResult again =
         run_program(TORVA_TVSETUP, {}, "1" + accept_all_paths(), environment);
     ASSERT_EQ(again.exit_code, 0) << again.out;
-    EXPECT_GE(find_line(transcript_lines(again.out), "Drives: C: from TORVA_DRIVE_<letter>"), 0)
+    EXPECT_GE(find_line(transcript_lines(again.out), "Drives: C: from TORVA_DRIVE_C"), 0)
         << again.out;
     EXPECT_EQ(counted_text(TempDrive::read(drive.home() / "STUFF.DAT"), gfiles_path_offset),
               "C:\\DOS\\BBS\\GFILES\\");
