@@ -62,6 +62,9 @@ std::string origin(const DriveMap &map, char letter) {
     case DriveSource::emulator:
         return config_place(map, false) + " line " + std::to_string(drive.line);
     case DriveSource::host_root:
+        if (!drive.not_usable.empty())
+            return "the host's root /, since " + config_place(map, false) + " line " +
+                   std::to_string(drive.line) + " mounts " + drive.not_usable;
         return "no mapping: the host's root /";
     default:
         return "not mapped";

@@ -75,6 +75,10 @@ std::string host_location(std::string_view dos_name) {
     const std::string drive_name = "drive " + full.substr(0, 2);
     if (!where.host.empty()) {
         const std::string host = "host path " + escape_controls(where.host.string());
+        if (drive.source == DriveSource::host_root && !drive.not_usable.empty())
+            return host + ", " + drive_name +
+                   " is the host's root /: the emulator's mount of it is " +
+                   escape_controls(drive.not_usable);
         if (drive.source == DriveSource::host_root)
             return host + ", " + drive_name + " mapped by nothing: the host's root /";
         return host + ", " + drive_name + " from " + escape_controls(drive_origin(letter));

@@ -103,15 +103,18 @@ public:
             const pf::MappedDrive &drive = map.drives[static_cast<std::size_t>(letter - 'A')];
             const std::string root = std::string(1, letter) + ":\\";
             const std::string name = "drive " + root.substr(0, 2);
-            if (drive.source == pf::DriveSource::host_root)
+            const std::string mounted_as = "line " + std::to_string(drive.line) +
+                                           " of the emulator's configuration mounts it as " +
+                                           drive.not_usable;
+            if (drive.source == pf::DriveSource::host_root && !drive.not_usable.empty())
+                add(Level::warn, root, name + " is the host's root folder /: " + mounted_as);
+            else if (drive.source == pf::DriveSource::host_root)
                 add(Level::ok, root, name + " is the host's root folder /: nothing maps it");
             else if (drive.folder)
                 add(Level::ok, root,
                     name + " is " + drive.folder->string() + " (" + pf::drive_origin(letter) + ")");
             else if (!drive.not_usable.empty())
-                add(Level::warn, root,
-                    name + " is not mapped: line " + std::to_string(drive.line) +
-                        " of the emulator's configuration mounts it as " + drive.not_usable);
+                add(Level::warn, root, name + " is not mapped: " + mounted_as);
         }
         add(Level::ok, "", pf::drive_report().back());
     }
@@ -121,8 +124,8 @@ public:
         if (r.system_file.empty()) return;
         const std::string path = pf::full_path(r.system_file);
         const in::FileFacts facts = in::file_facts(r.system_file);
-        const std::size_t size = r.release == R::telegard_25 ? sizeof(df::TelegardStatus)
-                                                       : sizeof(df::SystemConfig);
+        const std::size_t size =
+            r.release == R::telegard_25 ? sizeof(df::TelegardStatus) : sizeof(df::SystemConfig);
         if (facts.error != 0)
             add(Level::fail, path, "cannot be read: " + pf::describe_dos_error(facts.error));
         else if (facts.size != size)

@@ -209,6 +209,22 @@ TEST_F(Tvcheck, DrivesAndWhereTheyCameFrom) {
              "as a disk image, not a folder",
              "OK   emulator configuration " + conf.string() + " (DOSBox, TORVA_DOSBOX_CONF)"})
         EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+
+    // C: mounted as an image leaves it the host's root: a warning that says why, also in the
+    // drives --help lists, not an "OK" as if nothing mounted it.
+    TempDrive::write(conf, "[autoexec]\nimgmount c c.img\n");
+    const std::vector<std::string> image_of_c = {"TORVA_DOSBOX_CONF=" + conf.string(),
+                                                 "TORVA_DRIVE_C="};
+    const ProgramResult image = run_program(TORVA_TVCHECK, {}, "", image_of_c);
+    EXPECT_NE(image.out.find("WARN C:\\: drive C: is the host's root folder /: line 2 of the "
+                             "emulator's configuration mounts it as a disk image, not a folder\n"),
+              std::string::npos)
+        << image.out;
+    const ProgramResult help = run_program(TORVA_TVCHECK, {"--help"}, "", image_of_c);
+    EXPECT_NE(
+        help.out.find("  C:  / (the host's root /, since " + conf.string() + " line 2 mounts a"),
+        std::string::npos)
+        << help.out;
 }
 
 TEST_F(Tvcheck, BackupFoldersAndTheirState) {
