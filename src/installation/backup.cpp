@@ -309,6 +309,12 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
         fail_backup(work, "write", work.inner_folder + "\\" + std::string(journal_name), code);
     if (const int code = pf::sync_directory(work.inner_folder); code != 0)
         fail_backup(work, "write", work.inner_folder, code);
+    // A BACKUP folder made by this run holds the backup's name in an entry of its own, which must
+    // be on the disk before the folder takes its name: else a crash could leave BACKUP empty.
+    if (work.inner_folder != work.work_folder) {
+        if (const int code = pf::sync_directory(work.work_folder); code != 0)
+            fail_backup(work, "write", work.work_folder, code);
+    }
     journal.state = RunState::ready;
     return journal;
 }
