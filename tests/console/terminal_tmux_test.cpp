@@ -36,7 +36,8 @@ TEST(TmuxPane, BarBulletAndFieldEditWithTheCursorKeys) {
     char pattern[] = "/tmp/torva-demo-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     TmuxPane pane("cd " + dir.string() + " && " + TORVA_CONSOLE_DEMO + "; echo EXIT=$?; sleep 60");
-    auto screen = pane.wait_for("GFILES pathname:", 7);
+    // The prompt is written before the field is drawn: wait for the field's text.
+    auto screen = pane.wait_for("GFILES pathname: C:\\BBS\\GFILES", 7);
     std::string bar = "──[ Creating Torva data files ]";
     for (int i = 32; i <= 79; ++i)
         bar += "─";
