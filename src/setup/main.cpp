@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
          {"BACKUP\\TVSETUP.nnn", "made before a run over an existing installation changes "
                                  "it: the files as they were, and the run's JOURNAL.TXT"}},
         pf::terminal_variables,
-        {{"0", "the run finished, [3] Quit was chosen, N was answered to \"Roll back(Y/N)? \", "
+        {{"0", "the run finished, [3] Exit was chosen, N was answered to \"Roll back(Y/N)? \", "
                "or an --undo was done, declined or had nothing to undo"},
          {"1", "N to \"Proceed? \" over an existing installation (nothing has been changed); "
                "a directory that could not be made; the input ended while a key was awaited "
