@@ -222,23 +222,7 @@ void write_report_line(std::string_view description, std::string_view line) {
 // A refusal before anything is done, to standard error in lines broken between words: the
 // terminal refused may be one that cuts a word at its last column.
 [[noreturn]] void refuse(const std::string &message, std::size_t width = 79) {
-    std::string out;
-    std::size_t line_length = 0;
-    for (std::size_t at = 0; at < message.size();) {
-        const std::size_t end = std::min(message.find(' ', at), message.size());
-        const std::size_t word = end - at;
-        if (line_length > 0 && line_length + 1 + word > width) {
-            out += '\n';
-            line_length = 0;
-        } else if (line_length > 0) {
-            out += ' ';
-            ++line_length;
-        }
-        out.append(message, at, word);
-        line_length += word;
-        at = end + 1;
-    }
-    out += '\n';
+    const std::string out = broken_between_words(message, width, "\n") + "\n";
     std::fputs(out.c_str(), stderr);
     std::fflush(stderr);
     pf::end_program(1);

@@ -16,6 +16,11 @@
 
 namespace torva::console {
 
+// `text` in lines of at most `width` characters, broken at blanks, each ended by `line_end` but
+// the last: a message the terminal shows without cutting a word at its last column.
+std::string broken_between_words(std::string_view text, std::size_t width,
+                                 std::string_view line_end);
+
 // The screen model alone: what a test looks at.
 struct ScreenOnly {};
 

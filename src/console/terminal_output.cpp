@@ -15,13 +15,16 @@ bool too_small(const std::optional<pf::TerminalSize> &size) {
     return size && (size->columns < pf::pc_screen_columns || size->rows < pf::pc_screen_rows);
 }
 
-// One line at the top of a cleared terminal, short enough for a narrow one.
+// One line at the top of a cleared terminal, broken between words on a narrower one.
 void say_size_needed(TerminalScreen &terminal, std::string &out) {
     pf::reset_pen(terminal.picture, out);
     pf::clear_terminal(terminal.picture, out);
     out += "\x1b[H";
-    out += pf::program_name();
-    out += " needs 80 columns and 25 rows: enlarge the window to go on.";
+    const auto size = pf::terminal_size();
+    const int width = size ? std::max(size->columns - 1, 20) : pf::pc_screen_columns - 1;
+    out += broken_between_words(std::string(pf::program_name()) +
+                                    " needs 80 columns and 25 rows: enlarge the window to go on.",
+                                static_cast<std::size_t>(width), "\r\n");
 }
 
 // The row below everything shown, from the cursor's on: the first column of the cursor's row
@@ -38,6 +41,27 @@ int free_row_below(const Screen &screen) {
 }
 
 } // namespace
+
+std::string broken_between_words(std::string_view text, std::size_t width,
+                                 std::string_view line_end) {
+    std::string out;
+    std::size_t line_length = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::size_t word = end - at;
+        if (line_length > 0 && line_length + 1 + word > width) {
+            out += line_end;
+            line_length = 0;
+        } else if (line_length > 0) {
+            out += ' ';
+            ++line_length;
+        }
+        out += text.substr(at, word);
+        line_length += word;
+        at = end + 1;
+    }
+    return out;
+}
 
 void begin(TerminalScreen &terminal, std::string &out) {
     pf::set_restore_sequence(pf::terminal_restore_sequence());

@@ -110,6 +110,11 @@ TEST(SetupTerminal, AWindowTooSmallWaitsThenTheWholeScreenComesBack) {
     pane.keys("End Z");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(row_with(pane.screen(), "GFILES"), nullptr);
+    // Narrower than the line, it is broken between words, not cut inside one.
+    pane.resize(40, 20);
+    rows = pane.wait_for("go on.");
+    EXPECT_EQ(row_text(rows[0]), "TVSETUP needs 80 columns and 25 rows:");
+    EXPECT_EQ(row_text(rows[1]), "enlarge the window to go on.");
 
     pane.resize(80, 25);
     rows = pane.wait_for(gfiles_field + "Z");
