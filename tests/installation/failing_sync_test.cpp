@@ -63,6 +63,9 @@ const FailingSync cases[] = {
     // The many copies into GFILES are synced with the whole file system of the folder.
     {"MovesOfManyFiles", write_sysop_files, &tvsetup, initialize, "GFILES",
      "C:\\BBS\\GFILES\\USER.LST", {}, {"GFILES/USER.LST", "GFILES/USER.$$$"}},
+    // The folder the copies were renamed in, synced before any source goes.
+    {"MoveDestinationFolder", write_sysop_files, &tvsetup, initialize, "AFILES",
+     "C:\\BBS\\AFILES", {"WELCOME.ANS"}, {}},
     {"NewDataFile", write_sysop_files, &tvsetup, initialize, "USER.$$$", "C:\\BBS\\USER.LST",
      {"WELCOME.ANS"}, {"USER.LST", "USER.$$$", "GFILES/USER.LST"}},
     {"NewDataFileOverAnInstallation", write_installed, &tvsetup, reinitialize, "USER.$$$",
@@ -70,6 +73,15 @@ const FailingSync cases[] = {
     {"ConversionWorkFile",
      [](const fs::path &home) { write_release_installation(home, Release::release_12); },
      &conv12to13, "Y", "GFILES/USER.$$$", "C:\\BBS\\GFILES\\USER.$$$", {}, {}},
+    // The backup folder, synced with the names of the kept files before it takes its name; and
+    // its journal's last line, which makes the run finished.
+    {"BackupFolder",
+     [](const fs::path &home) { write_release_installation(home, Release::release_12); },
+     &conv12to13, "Y", "BACKUP.$$$/CONV1213.001", "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
+    {"FinishedJournal",
+     [](const fs::path &home) { write_release_installation(home, Release::release_12); },
+     &conv12to13, "Y", "BACKUP/CONV1213.001/JOURNAL.TXT",
+     "C:\\BBS\\BACKUP\\CONV1213.001\\JOURNAL.TXT", {}, {}},
     // The directory that holds the converted files, synced after each takes its name.
     {"ConversionDirectory",
      [](const fs::path &home) { write_release_installation(home, Release::release_1); },
