@@ -36,12 +36,20 @@ void write_installed(const fs::path &home) {
     TempDrive::write(home / "GFILES" / "USER.LST", std::string(1786, 'u'));
 }
 
+void write_release_12(const fs::path &home) {
+    write_release_installation(home, Release::release_12);
+}
+
+void write_release_1(const fs::path &home) {
+    write_release_installation(home, Release::release_1);
+}
+
 struct FailingSync {
     const char *name;
     void (*write)(const fs::path &home);
     const std::string *program;
     std::string keys;
-    const char *failing; // the file or directory whose syncs fail, under the home directory
+    const char *failing;  // the file or directory whose syncs fail, under the home directory
     const char *reported; // the DOS name of the failed write
     // Under the home directory: the files that still hold what they held before the run, and
     // those that must not be there. With neither, the whole drive is as it was.
@@ -70,22 +78,17 @@ const FailingSync cases[] = {
      {"WELCOME.ANS"}, {"USER.LST", "USER.$$$", "GFILES/USER.LST"}},
     {"NewDataFileOverAnInstallation", write_installed, &tvsetup, reinitialize, "USER.$$$",
      "C:\\BBS\\USER.LST", {}, {}},
-    {"ConversionWorkFile",
-     [](const fs::path &home) { write_release_installation(home, Release::release_12); },
-     &conv12to13, "Y", "GFILES/USER.$$$", "C:\\BBS\\GFILES\\USER.$$$", {}, {}},
+    {"ConversionWorkFile", write_release_12, &conv12to13, "Y", "GFILES/USER.$$$",
+     "C:\\BBS\\GFILES\\USER.$$$", {}, {}},
     // The backup folder, synced with the names of the kept files before it takes its name; and
     // its journal's last line, which makes the run finished.
-    {"BackupFolder",
-     [](const fs::path &home) { write_release_installation(home, Release::release_12); },
-     &conv12to13, "Y", "BACKUP.$$$/CONV1213.001", "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
-    {"FinishedJournal",
-     [](const fs::path &home) { write_release_installation(home, Release::release_12); },
-     &conv12to13, "Y", "BACKUP/CONV1213.001/JOURNAL.TXT",
+    {"BackupFolder", write_release_12, &conv12to13, "Y", "BACKUP.$$$/CONV1213.001",
+     "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
+    {"FinishedJournal", write_release_12, &conv12to13, "Y", "BACKUP/CONV1213.001/JOURNAL.TXT",
      "C:\\BBS\\BACKUP\\CONV1213.001\\JOURNAL.TXT", {}, {}},
     // The directory that holds the converted files, synced after each takes its name.
-    {"ConversionDirectory",
-     [](const fs::path &home) { write_release_installation(home, Release::release_1); },
-     &conv10to12, "Y", "GFILES", "C:\\BBS\\GFILES\\STRING.$$$", {}, {}},
+    {"ConversionDirectory", write_release_1, &conv10to12, "Y", "GFILES",
+     "C:\\BBS\\GFILES\\STRING.$$$", {}, {}},
 };
 
 class FailedSync : public ::testing::TestWithParam<FailingSync>, OnMemoryDisk {
