@@ -303,6 +303,7 @@ TEST_F(Release13Conversion, RefusalsChangeNothing) {
         std::snprintf(line, sizeof line, "Runtime error %03d", refusal.code);
         EXPECT_EQ(runtime_error_of(result).substr(0, 17), line);
         EXPECT_EQ(snapshot(drive.root()), before);
+        EXPECT_FALSE(began_changing(result)) << result.out;
     }
 }
 

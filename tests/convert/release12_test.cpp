@@ -299,9 +299,7 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
             EXPECT_EQ(runtime_error_of(result).substr(0, 17), line);
         }
         EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
-        // Found by the checks, not undone by the roll-back of a run that had begun.
-        EXPECT_EQ(result.out.find("Keeping the files this run changes"), std::string::npos)
-            << result.out;
+        EXPECT_FALSE(began_changing(result)) << result.out;
     }
 }
 
