@@ -11,8 +11,11 @@ namespace pf = torva::platform;
 
 namespace {
 
-void sync_parent(std::string_view name) {
-    (void)pf::sync_parent_directory(name);
+// A step is put back once its directory is on the disk; one the disk could not write is left
+// for the next put-back, which finds the step done and syncs again.
+void sync_parent(std::string_view name, std::vector<std::string> &left) {
+    if (pf::sync_parent_directory(name) != 0)
+        left.push_back(std::string(name) + ": its directory could not be written to the disk");
 }
 
 } // namespace
@@ -34,7 +37,7 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
             continue;
         }
         (void)pf::set_entry_mode(d.path, d.mode);
-        sync_parent(d.path);
+        sync_parent(d.path, left);
     }
 
     // A copy that was on its way to a file's place on another file system when the program
@@ -55,9 +58,10 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
             left.push_back(f.path + " from " + pf::full_path(kept));
             continue;
         }
-        sync_parent(f.path);
+        sync_parent(f.path, left);
     }
-    (void)pf::sync_directory(base);
+    if (pf::sync_directory(base) != 0)
+        left.push_back(pf::full_path(base) + ": the folder could not be written to the disk");
 
     for (const std::string &name : journal.absent_files) {
         if (!pf::file_exists(name)) continue;
@@ -65,7 +69,7 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
             left.push_back("the removal of " + name);
             continue;
         }
-        sync_parent(name);
+        sync_parent(name, left);
     }
 
     // Directories that were not there, deepest first; one the SysOp has filled since stays.
@@ -78,7 +82,7 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
             left.push_back("the removal of the directory " + d);
             continue;
         }
-        sync_parent(d);
+        sync_parent(d, left);
     }
     return left;
 }

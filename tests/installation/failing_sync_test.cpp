@@ -86,9 +86,6 @@ const FailingSync cases[] = {
      "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
     {"FinishedJournal", write_release_12, &conv12to13, "Y", "BACKUP/CONV1213.001/JOURNAL.TXT",
      "C:\\BBS\\BACKUP\\CONV1213.001\\JOURNAL.TXT", {}, {}},
-    // The directory that holds the converted files, synced after each takes its name.
-    {"ConversionDirectory", write_release_1, &conv10to12, "Y", "GFILES",
-     "C:\\BBS\\GFILES\\STRING.$$$", {}, {}},
 };
 
 class FailedSync : public ::testing::TestWithParam<FailingSync>, OnMemoryDisk {
@@ -118,6 +115,65 @@ TEST_P(FailedSync, EndsTheRunAsAFailedWriteAndLeavesNothingThatLooksFinished) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, FailedSync, ::testing::ValuesIn(cases),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+// A roll-back or an undo is finished only once what it put back is on the disk. GFILES, whose
+// sync fails, is the directory of the converted files, synced after each takes its name: the
+// run fails there, and its roll-back cannot sync GFILES either. The backup folder stays with its
+// journal and the program says what it could not finish, never that it rolled back or undid the
+// run; the next run offers to roll back and finishes it.
+struct FailedPutBack {
+    const char *name;
+    void (*write)(const fs::path &home);
+    const std::string *program;
+    bool undo; // of a finished run, else the roll-back of the failed run
+};
+
+void PrintTo(const FailedPutBack &c, std::ostream *out) {
+    *out << c.name;
+}
+
+const FailedPutBack put_backs[] = {
+    {"RollBack", write_release_1, &conv10to12, false},
+    {"Undo", write_release_12, &conv12to13, true},
+};
+
+class FailedSyncOfAPutBack : public ::testing::TestWithParam<FailedPutBack>, OnMemoryDisk {
+protected:
+    TempDrive drive;
+};
+
+TEST_P(FailedSyncOfAPutBack, KeepsTheBackupForTheNextRunToFinish) {
+    const FailedPutBack &c = GetParam();
+    c.write(drive.home());
+    const Tree before = tree_of(drive.root());
+    if (c.undo) {
+        ASSERT_EQ(run_program(*c.program, {}, "Y").exit_code, 0);
+    }
+    const std::vector<std::string> arguments =
+        c.undo ? std::vector<std::string>{"--undo"} : std::vector<std::string>{};
+    const ProgramResult run =
+        run_program(*c.program, arguments, "Y", failing_sync_of(drive.home() / "GFILES"));
+    EXPECT_EQ(run.exit_code, c.undo ? 5 : 101) << run.out << run.err;
+    if (!c.undo) {
+        EXPECT_NE(run.err.find("cannot write C:\\BBS\\GFILES\\STRING.$$$"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_NE(run.out.find("Could not put back:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Rolled back"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Undone"), std::string::npos) << run.out;
+
+    // Y to the roll-back, N to the conversion.
+    const ProgramResult next = run_program(*c.program, {}, "YN");
+    EXPECT_EQ(next.exit_code, 0) << next.out << next.err;
+    EXPECT_NE(next.out.find("Rolled back: the installation is as it was before that run."),
+              std::string::npos)
+        << next.out;
+    const Tree now = tree_of(drive.root());
+    EXPECT_EQ(differences(c.undo ? without_backup_folders(now) : now, before), "") << next.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailedSyncOfAPutBack, ::testing::ValuesIn(put_backs),
                          [](const auto &p) { return std::string(p.param.name); });
 
 // The folder the sources leave is synced once a batch of moves has deleted them, the home
