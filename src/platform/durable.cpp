@@ -12,8 +12,21 @@
 #include "platform/dos_fs.h"
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
+#include "platform/fault_points.h"
 
 namespace torva::platform {
+
+namespace {
+
+int sync_open_directory(int fd) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    // A file system that cannot sync a directory (EINVAL) keeps its names another way.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return errno == EIO ? dos_error::disk_write_failed : dos_code_from_errno(errno);
+    return dos_error::none;
+}
+
+} // namespace
 
 int sync_directory(std::string_view dos_directory) {
     const HostName where = resolve(dos_directory);
@@ -21,10 +34,7 @@ int sync_directory(std::string_view dos_directory) {
     if (!where.exists) return dos_error::path_not_found;
     const int fd = ::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return dos_code_from_errno(errno);
-    int code = dos_error::none;
-    // A file system that cannot sync a directory (EINVAL) keeps its names another way.
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        code = errno == EIO ? dos_error::disk_write_failed : dos_code_from_errno(errno);
+    const int code = sync_open_directory(fd);
     ::close(fd);
     return code;
 }
@@ -99,9 +109,10 @@ int remove_unfinished_copies(std::string_view dos_name) {
         }
         listings::removed(::dirfd(folder), name);
     }
-    if (!copies.empty() && ::fsync(::dirfd(folder)) != 0 && errno != EINVAL &&
-        code == dos_error::none)
-        code = dos_code_from_errno(errno);
+    if (!copies.empty()) {
+        const int synced = sync_open_directory(::dirfd(folder));
+        if (code == dos_error::none) code = synced;
+    }
     ::closedir(folder);
     return code;
 }

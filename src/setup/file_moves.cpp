@@ -288,9 +288,11 @@ void finish_moves() {
     pending.moves.clear();
     pending.renamed = 0;
     pending.work_names.clear();
-    // A deletion that a power cut takes back leaves a file in both places, never in neither.
+    // A deletion that a power cut takes back leaves a file in both places, never in neither;
+    // one the disk could not write is a failed write all the same.
     for (const std::string &folder : source_folders)
-        platform::sync_directory(folder);
+        if (const int code = platform::sync_directory(folder); code != 0)
+            platform::fail_file_operation("write", folder, code);
 }
 
 MoveResult move_file(std::string_view source, std::string_view destination) {

@@ -180,23 +180,36 @@ TEST_F(Release13Conversion, NodeCharacterThatNamesNoDirectoryIsSkipped) {
     EXPECT_EQ(directories(temp), (std::vector<std::string>{"1", "1/1", "1/2", "1/3", "1/4"}));
 }
 
-// A GFILES path too long to share a line with the node character gets a line of its own.
+// A GFILES path too long to share a line with the node character gets a line of its own: the
+// line "Node character 46 in C:\BBS\...\NODES.DAT" of 79 characters stays whole, one of 80 is
+// split.
 TEST_F(Release13Conversion, LongPathOfASkippedNodeCharacterFitsTheScreen) {
-    const std::string deep = "GFILES\\DATAFILE\\OFTHEBBS\\FORNODES\\ANDUSERS\\";
-    const fs::path folder =
-        drive.home() / "GFILES" / "DATAFILE" / "OFTHEBBS" / "FORNODES" / "ANDUSERS";
-    fs::create_directories(folder);
-    TempDrive::write(drive.home() / "STUFF.DAT",
-                     system_record(random, "C:\\BBS\\" + deep, "C:\\BBS\\TEMP\\"));
-    TempDrive::write(folder / "nodes.dat", Bytes("1\0.\0", 4));
-    TempDrive::write(folder / "user.lst", users);
-    const ProgramResult result = run();
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(
-        result.out.find("Node character 46 in\nC:\\BBS\\" + deep + "NODES.DAT\nnames no directory"),
-        std::string::npos)
-        << result.out;
-    expect_lines_fit(result.out);
+    struct Case {
+        const char *deep;
+        const char *after_head;
+    };
+    for (const Case &c : {Case{"GFILES\\DATAFILE\\OFTHEBBS\\FORNODES\\ANDUSER\\", " "},
+                          Case{"GFILES\\DATAFILE\\OFTHEBBS\\FORNODES\\ANDUSERS\\", "\n"}}) {
+        SCOPED_TRACE(c.deep);
+        const std::string deep = c.deep;
+        std::string host = deep;
+        std::replace(host.begin(), host.end(), '\\', '/');
+        const fs::path folder = drive.home() / host;
+        fs::remove_all(drive.home() / "GFILES");
+        fs::remove_all(drive.home() / "BACKUP");
+        fs::create_directories(folder);
+        TempDrive::write(drive.home() / "STUFF.DAT",
+                         system_record(random, "C:\\BBS\\" + deep, "C:\\BBS\\TEMP\\"));
+        TempDrive::write(folder / "nodes.dat", Bytes("1\0.\0", 4));
+        TempDrive::write(folder / "user.lst", users);
+        const ProgramResult result = run();
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_NE(result.out.find("Node character 46 in" + std::string(c.after_head) + "C:\\BBS\\" +
+                                  deep + "NODES.DAT\nnames no directory"),
+                  std::string::npos)
+            << result.out;
+        expect_lines_fit(result.out);
+    }
 }
 
 TEST_F(Release13Conversion, MoreThan32767UsersConvert) {
@@ -234,6 +247,15 @@ TEST_F(Release13Conversion, BackupFolderThatCannotBeMadeStopsBeforeAnyChange) {
             << result.out << result.err;
         EXPECT_EQ(snapshot(drive.root()), before);
     }
+}
+
+// The folder numbers run to 999: the last one free is used, not refused.
+TEST_F(Release13Conversion, LastBackupFolderNumberIsUsed) {
+    fs::create_directories(drive.home() / "BACKUP" / "CONV1213.998");
+    const ProgramResult result = run("YY"); // the second answers "Convert again"
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(file_bytes(drive.home() / "BACKUP" / "CONV1213.999", "USER.LST"), users);
+    EXPECT_EQ(file_bytes(gfiles, "user.lst"), expected_users(users));
 }
 
 TEST_F(Release13Conversion, RefusalsChangeNothing) {
@@ -281,6 +303,7 @@ TEST_F(Release13Conversion, RefusalsChangeNothing) {
         std::snprintf(line, sizeof line, "Runtime error %03d", refusal.code);
         EXPECT_EQ(runtime_error_of(result).substr(0, 17), line);
         EXPECT_EQ(snapshot(drive.root()), before);
+        EXPECT_FALSE(began_changing(result)) << result.out;
     }
 }
 

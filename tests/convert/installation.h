@@ -118,6 +118,12 @@ inline std::string runtime_error_of(const ProgramResult &result) {
     return result.out.substr(at, result.out.find('\n', at) - at);
 }
 
+// Whether a run got as far as its backup, its first change. A refusal by the checks stops before
+// it; one met by a step later is rolled back to the same tree, so only this line tells them apart.
+inline bool began_changing(const ProgramResult &result) {
+    return result.out.find("Keeping the files this run changes") != std::string::npos;
+}
+
 // The system record of a release 1.2 installation: random bytes, the GFILES and TEMP paths set.
 inline Bytes system_record(RandomBytes &random, const std::string &gfiles,
                            const std::string &temp) {

@@ -252,6 +252,9 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
         {"USER.$$$ a directory",
          [](Release12Conversion &t) { fs::create_directory(t.gfiles / "USER.$$$"); }, 5,
          "C:\\BBS\\GFILES\\USER.$$$: access denied"},
+        {"POLIST.$$$ a directory",
+         [](Release12Conversion &t) { fs::create_directory(t.gfiles / "POLIST.$$$"); }, 5,
+         "C:\\BBS\\GFILES\\POLIST.$$$: access denied"},
         {"missing STRING.DAT", [](Release12Conversion &t) { fs::remove(t.gfiles / "STRING.DAT"); },
          2, "C:\\BBS\\GFILES\\STRING.DAT: file not found"},
         {"missing POLIST.DAT", [](Release12Conversion &t) { fs::remove(t.gfiles / "POLIST.DAT"); },
@@ -296,6 +299,7 @@ TEST_P(Release12Conversion, RefusalsChangeNothing) {
             EXPECT_EQ(runtime_error_of(result).substr(0, 17), line);
         }
         EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+        EXPECT_FALSE(began_changing(result)) << result.out;
     }
 }
 

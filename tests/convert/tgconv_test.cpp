@@ -405,6 +405,7 @@ TEST_F(TelegardConversion, ChecksFindWhatTheStepsWouldMeet) {
         EXPECT_EQ(result.exit_code, c.code) << result.out << result.err;
         EXPECT_NE(result.err.find(c.report), std::string::npos) << result.err;
         EXPECT_EQ(snapshot(drive.root()), before) << "a refused run changed a file";
+        EXPECT_FALSE(began_changing(result)) << result.out;
         fs::permissions(gfiles, fs::perms::owner_all);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/dos_fs.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -28,6 +30,15 @@ struct ScopedVariable {
     }
     ~ScopedVariable() { ::unsetenv(name_); }
     const char *name_;
+};
+
+// Takes a file system mounted by a test away again, also when the test fails; one still in use
+// goes as soon as nothing holds it.
+struct Unmount {
+    fs::path at;
+    ~Unmount() {
+        if (::umount(at.c_str()) != 0) ::umount2(at.c_str(), MNT_DETACH);
+    }
 };
 
 } // namespace
@@ -272,11 +283,28 @@ TEST(files, WriteTheDiskCannotTakeIs101) {
     pf::FileHandle file;
     ASSERT_EQ(pf::open_file("D:\\FULL", pf::OpenMode::read_write, file), 0);
     EXPECT_EQ(pf::write_file(file, "abc", 3), 101);
-    EXPECT_EQ(pf::dos_code_from_errno(ENOSPC), 101);
-    EXPECT_EQ(pf::dos_code_from_errno(EDQUOT), 101);
-    EXPECT_EQ(pf::dos_code_from_errno(EFBIG), 101);
-    EXPECT_EQ(pf::dos_code_from_errno(EROFS), 5);
-    EXPECT_EQ(pf::dos_code_from_errno(ENOENT), 2);
+}
+
+TEST(files, HostErrorsAsDosCodes) {
+    struct Case {
+        int host_errno;
+        int code;
+    };
+    for (const Case &c :
+         {Case{ENOSPC, 101}, Case{EDQUOT, 101}, Case{EFBIG, 101}, Case{EROFS, 5}, Case{EACCES, 5},
+          Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{ELOOP, 3}, Case{ENAMETOOLONG, 3}})
+        EXPECT_EQ(pf::dos_code_from_errno(c.host_errno), c.code) << std::strerror(c.host_errno);
+    // A file where a directory should be is a path not found, whether the name says so or a
+    // link leads through it (the host's ENOTDIR), as is a link that leads to itself (ELOOP).
+    TempDrive drive;
+    TempDrive::write(drive.home() / "STUFF.DAT", "x");
+    fs::create_symlink("STUFF.DAT/X", drive.home() / "THROUGH.DAT");
+    fs::create_symlink("LOOP.DAT", drive.home() / "LOOP.DAT");
+    pf::FileHandle file;
+    EXPECT_EQ(pf::open_file("C:\\BBS\\STUFF.DAT\\X", pf::OpenMode::read_only, file), 3);
+    EXPECT_EQ(pf::create_file("STUFF.DAT\\X", file), 3);
+    EXPECT_EQ(pf::open_file("THROUGH.DAT", pf::OpenMode::read_only, file), 3);
+    EXPECT_EQ(pf::open_file("LOOP.DAT", pf::OpenMode::read_only, file), 3);
 }
 
 TEST(create_work_file, IsAlwaysANewFileOfItsOwn) {
@@ -403,10 +431,7 @@ TEST_F(ReplaceKeepsTheFile, SymbolicLinkToAnotherFileSystem) {
     fs::create_directories(other);
     if (::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } unmount{other};
+    const Unmount unmount{other};
     TempDrive::write(other / "USER.LST", "old");
     ASSERT_EQ(::chmod((other / "USER.LST").c_str(), 0640), 0);
     // Another program's work file beside the real file is none of this program's business.
@@ -489,6 +514,11 @@ TEST(check_create_work_file, AgreesWithTheCreationOfTheWorkFile) {
     TempDrive::write(drive.home() / "OLD.$$$", "leftover");
     TempDrive::write(drive.home() / "RO.$$$", "x");
     fs::permissions(drive.home() / "RO.$$$", fs::perms::owner_read);
+    // Writable by its group or by others only: not read-only, whoever the owner is.
+    TempDrive::write(drive.home() / "GROUP.$$$", "x");
+    fs::permissions(drive.home() / "GROUP.$$$", static_cast<fs::perms>(0464));
+    TempDrive::write(drive.home() / "OTHERS.$$$", "x");
+    fs::permissions(drive.home() / "OTHERS.$$$", static_cast<fs::perms>(0446));
     fs::create_directory(drive.home() / "DIR.$$$");
     fs::create_directory(drive.home() / "SOMEDIR");
     fs::create_symlink(drive.home() / "SOMEDIR", drive.home() / "TODIR.$$$");
@@ -499,7 +529,8 @@ TEST(check_create_work_file, AgreesWithTheCreationOfTheWorkFile) {
     };
     for (const Case &c :
          {Case{"NEW.$$$", 0}, Case{"old.$$$", 0}, Case{"TODIR.$$$", 0}, Case{"NOWHERE.$$$", 0},
-          Case{"RO.$$$", 5}, Case{"DIR.$$$", 5}, Case{"NOPE\\X.$$$", 3}, Case{"A*B.$$$", 3}}) {
+          Case{"GROUP.$$$", 0}, Case{"OTHERS.$$$", 0}, Case{"RO.$$$", 5}, Case{"DIR.$$$", 5},
+          Case{"NOPE\\X.$$$", 3}, Case{"A*B.$$$", 3}}) {
         EXPECT_EQ(pf::check_create_work_file(c.name), c.code) << c.name;
         pf::FileHandle file;
         EXPECT_EQ(pf::create_work_file(c.name, "DATA.DAT", file), c.code) << c.name;
@@ -540,6 +571,36 @@ TEST(free_bytes, OfTheDrivesHostFolder) {
         EXPECT_NEAR(static_cast<double>(pf::free_bytes_at("D:\\DEV\\SHM")),
                     static_cast<double>(expected), 64e6);
     }
+}
+
+// On a disk that keeps blocks for root, the free space is what the BBS's account may use: an
+// ext2 image with half its blocks kept back shows about half of them.
+TEST(free_bytes, LeavesOutTheBlocksKeptForRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    TempDrive drive;
+    const fs::path image = drive.root() / "disk.img";
+    const fs::path disk = drive.root() / "DISK";
+    fs::create_directory(disk);
+    const auto run = [](const std::string &command) {
+        return std::system(
+            ("PATH=\"$PATH:/sbin:/usr/sbin\" " + command + " >/dev/null 2>&1").c_str());
+    };
+    TempDrive::write(image, "");
+    fs::resize_file(image, 2 << 20);
+    if (run("mkfs.ext2 -q -F -m 50 '" + image.string() + "'") != 0)
+        GTEST_SKIP() << "mkfs.ext2 cannot make a file system here (e2fsprogs missing?)";
+    if (run("mount -o loop '" + image.string() + "' '" + disk.string() + "'") != 0)
+        GTEST_SKIP() << "cannot mount a disk image here (no loop device?)";
+    const Unmount unmount{disk};
+    fs::create_directory(disk / "FILES");
+    struct statvfs vfs;
+    ASSERT_EQ(::statvfs(disk.c_str(), &vfs), 0);
+    ASSERT_LT(vfs.f_bavail * 3 / 2, vfs.f_bfree) << "the image keeps too few blocks for root";
+    const auto available = static_cast<std::int64_t>(vfs.f_bavail * vfs.f_frsize);
+    ScopedVariable d("TORVA_DRIVE_D", disk.string());
+    EXPECT_EQ(pf::free_bytes(4), available);
+    EXPECT_EQ(pf::free_bytes_at("D:\\FILES"), available);
+    EXPECT_EQ(pf::free_bytes_at("C:\\DISK\\FILES"), available);
 }
 
 TEST(file_time, KeptToTheNanosecond) {

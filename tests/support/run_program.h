@@ -84,15 +84,30 @@ inline ProgramResult run_program(const std::string &program,
     return result;
 }
 
+// Adds `library` to those the program is started with (LD_PRELOAD), after any the environment
+// names already. The sanitizer runtime of the test build wants to be loaded first, and a
+// preloaded library comes before it: its check is turned off.
+inline void add_preload(std::vector<std::string> &environment, const std::string &library) {
+    for (std::string &assignment : environment)
+        if (assignment.starts_with("LD_PRELOAD=")) {
+            assignment += ":" + library;
+            return;
+        }
+    environment.push_back("LD_PRELOAD=" + library);
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+}
+
 // The environment that runs a program under faketime at `moment` ("2026-12-23 10:00:00"), so
 // that the dates and times it writes are known; empty when faketime is not installed.
 inline std::vector<std::string> fixed_time_environment(const std::string &moment) {
     for (const char *library : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                                 "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
                                 "/usr/lib/faketime/libfaketime.so.1"})
-        if (std::filesystem::exists(library))
-            return {std::string("LD_PRELOAD=") + library, "FAKETIME=@" + moment,
-                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+        if (std::filesystem::exists(library)) {
+            std::vector<std::string> environment{"FAKETIME=@" + moment};
+            add_preload(environment, library);
+            return environment;
+        }
     return {};
 }
 
