@@ -430,7 +430,9 @@ int take_owner(int fd, const struct stat &model) {
     if (now.st_uid == model.st_uid && now.st_gid == model.st_gid) return dos_error::none;
     if (::fchown(fd, model.st_uid, model.st_gid) == 0) return dos_error::none;
     if (errno != EPERM) return errno_code();
-    (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid); // a group of our own
+    // The model's group where the run belongs to it; where not, the run's own stays.
+    const bool group_given = ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
+    (void)group_given;
     return dos_error::none;
 }
 
@@ -449,11 +451,11 @@ void take_folder_owner(const Place &place, int fd) {
     if (::geteuid() != 0) return;
     struct stat folder;
     if (::fstat(place.folder.fd(), &folder) != 0) return;
-    if (fd >= 0)
-        (void)::fchown(fd, folder.st_uid, folder.st_gid);
-    else
-        (void)::fchownat(place.folder.fd(), place.name.c_str(), folder.st_uid, folder.st_gid,
-                         AT_SYMLINK_NOFOLLOW);
+    // Where the owner cannot be given (a file system without owners), root's stays.
+    const int given = fd >= 0 ? ::fchown(fd, folder.st_uid, folder.st_gid)
+                              : ::fchownat(place.folder.fd(), place.name.c_str(), folder.st_uid,
+                                           folder.st_gid, AT_SYMLINK_NOFOLLOW);
+    (void)given;
 }
 
 // The file a new one is made in the image of: the regular file the name stands for.

@@ -13,8 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each block of 256 KB waits this long in the test build: 3000 users take 1.1 s.
-constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=100";
+// Each block of 256 KB waits this long in the test build: 3000 users take 2.8 s, so that the
+// progress line stands long enough to be seen in the pane on a loaded machine.
+constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=250";
 constexpr std::size_t users = 3000;
 
 // A release 1.2 installation with `users` users, the same bytes every time.

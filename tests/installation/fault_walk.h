@@ -153,9 +153,7 @@ inline SignalledRun run_and_signal(const std::string &program, const std::string
     TempDrive::write(dir / "in", input);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::freopen((dir / "in").c_str(), "rb", stdin);
-        std::freopen((dir / "out").c_str(), "wb", stdout);
-        std::freopen((dir / "err").c_str(), "wb", stderr);
+        redirect_standard_files(dir / "in", dir / "out", dir / "err");
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);
     }

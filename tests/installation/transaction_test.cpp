@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sys/mount.h>
 
 #include "fault_walk.h"
 #include "installation/journal.h"
@@ -287,7 +288,7 @@ TEST(ProbeAcrossFileSystems, AKillWhileACopyCrossesLeavesNothingAfterTheNextRun)
         GTEST_SKIP() << "no tmpfs to mount";
     struct Unmount {
         fs::path at;
-        ~Unmount() { (void)::system(("umount " + at.string()).c_str()); }
+        ~Unmount() { ::umount(at.c_str()); }
     } unmount{other};
     const fs::path users = drive.home() / "GFILES" / "USER.LST";
     const auto fresh_installation = [&] {
@@ -341,7 +342,7 @@ TEST(ProbeRoom, ARunWithoutTheRoomItNeedsChangesNothing) {
     const ProgramResult run = run_program(probe, {}, "Y");
     const Tree after = tree_of(drive.root());
     fs::current_path(drive.root());
-    ::system(("umount " + disk.string()).c_str());
+    ::umount(disk.c_str());
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_NE(run.out.find("This run needs "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" bytes free on C:; there are "), std::string::npos) << run.out;

@@ -16,15 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each block of a long step waits this long in the test build: a 1 MB copy, four blocks of
-// 256 KB, takes 1 s.
+// Each block of a long step waits this long in the test build (each file put in place is one):
+// the copy of the large text, sixteen blocks of 256 KB, takes 4 s, and its progress line stands
+// for 3.5 s, long enough to be seen in the pane on a loaded machine (at 1 MB it stood for half
+// a second, and was once missed).
 constexpr const char *slow = "TORVA_SLOW_BLOCK_MS=250";
 
 const std::string gfiles_field = "GFILES pathname: C:\\BBS\\GFILES\\";
 
 // A home with a large colour text to move, the same bytes in every run.
 void put_files_to_move(const TempDrive &drive) {
-    std::string bytes(1 << 20, '\0');
+    std::string bytes(4 << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>('A' + i % 23);
     TempDrive::write(drive.home() / "WELCOME.ANS", bytes);
@@ -62,7 +64,7 @@ TEST(SetupProgress, ALongCopyShowsItsLineBelowTheBulletAndLeavesNoTrace) {
     ProgramPane slowed(slowed_drive, TORVA_TVSETUP, slow);
     open_first_field(slowed.pane());
     accept_every_default(slowed.pane());
-    const auto during = slowed.pane().wait_for("of 1,048,576 bytes");
+    const auto during = slowed.pane().wait_for("of 4,194,304 bytes");
     std::size_t line = 0;
     while (line < during.size() && row_text(during[line]).find(" bytes ") == std::string::npos)
         ++line;

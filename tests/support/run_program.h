@@ -16,6 +16,18 @@
 
 namespace torva::testing {
 
+// In a child about to start a program: its standard input, output and error from and to the
+// named files. A child that cannot open them ends at once (126), rather than run the program
+// on the test's own.
+inline void redirect_standard_files(const std::filesystem::path &in,
+                                    const std::filesystem::path &out,
+                                    const std::filesystem::path &err) {
+    if (std::freopen(in.c_str(), "rb", stdin) == nullptr ||
+        std::freopen(out.c_str(), "wb", stdout) == nullptr ||
+        std::freopen(err.c_str(), "wb", stderr) == nullptr)
+        ::_exit(126);
+}
+
 struct ProgramResult {
     int exit_code = -1;
     std::string out;
@@ -41,9 +53,7 @@ inline ProgramResult run_program(const std::string &program,
     ProgramResult result;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::freopen(in_path.c_str(), "rb", stdin);
-        std::freopen(out_path.c_str(), "wb", stdout);
-        std::freopen(err_path.c_str(), "wb", stderr);
+        redirect_standard_files(in_path, out_path, err_path);
         for (const auto &assignment : environment)
             ::putenv(const_cast<char *>(assignment.c_str()));
         std::vector<char *> argv{const_cast<char *>(program.c_str())};

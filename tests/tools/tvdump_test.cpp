@@ -338,7 +338,7 @@ TEST(tvdump, DiffOfTwoFoldersByFileAndByteRun) {
 long peak_kilobytes_of_dump(const fs::path &file) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "wb", stdout);
+        if (std::freopen("/dev/null", "wb", stdout) == nullptr) ::_exit(126);
         ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
         ::execl(TORVA_TVDUMP, TORVA_TVDUMP, "--json", file.c_str(), nullptr);
         ::_exit(127);
