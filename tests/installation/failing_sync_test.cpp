@@ -204,6 +204,31 @@ TEST(FailedSyncOfTheSourceFolder, AfterTheLastMoveEndsTheRunAsAFailedWrite) {
     EXPECT_NE(run.err.find("cannot write C:\\BBS"), std::string::npos) << run.err;
 }
 
+// Each of the three calls fails for the named file and for no other: sync(1) makes one at a
+// time (fsync; fdatasync with -d; syncfs, of the file system the file is on, with -f).
+TEST(FailingSyncLibrary, FailsEachCallForTheNamedFileOnly) {
+    const std::string sync = "/usr/bin/sync";
+    if (!fs::exists(sync)) GTEST_SKIP() << "needs sync(1) (coreutils)";
+    TempDrive drive;
+    const fs::path named = drive.home() / "NAMED", other = drive.home() / "OTHER";
+    TempDrive::write(named, "named");
+    TempDrive::write(other, "other");
+    for (const std::vector<std::string> &options :
+         {std::vector<std::string>{}, std::vector<std::string>{"-d"},
+          std::vector<std::string>{"-f"}}) {
+        const std::string shown = options.empty() ? "fsync" : options[0];
+        auto with = [&](const fs::path &file) {
+            std::vector<std::string> arguments = options;
+            arguments.push_back(file.string());
+            return run_program(sync, arguments, {}, failing_sync_of(named));
+        };
+        const ProgramResult failed = with(named);
+        EXPECT_EQ(failed.exit_code, 1) << shown;
+        EXPECT_NE(failed.err.find("Input/output error"), std::string::npos) << shown << failed.err;
+        EXPECT_EQ(with(other).exit_code, 0) << shown;
+    }
+}
+
 // The library fails only the syncs of the path it is given: the same runs with another path
 // named finish as they always do.
 TEST(FailingSyncLibrary, LeavesTheSyncsOfOtherFilesAlone) {
