@@ -88,10 +88,13 @@ const FailingSync cases[] = {
      "C:\\BBS\\BACKUP\\CONV1213.001\\JOURNAL.TXT", {}, {}},
 };
 
-class FailedSync : public ::testing::TestWithParam<FailingSync>, OnMemoryDisk {
+// A table's case on a drive of its own.
+template <typename Case> class OnItsOwnDrive : public ::testing::TestWithParam<Case>, OnMemoryDisk {
 protected:
     TempDrive drive;
 };
+
+using FailedSync = OnItsOwnDrive<FailingSync>;
 
 TEST_P(FailedSync, EndsTheRunAsAFailedWriteAndLeavesNothingThatLooksFinished) {
     const FailingSync &c = GetParam();
@@ -138,10 +141,7 @@ const FailedPutBack put_backs[] = {
     {"Undo", write_release_12, &conv12to13, true},
 };
 
-class FailedSyncOfAPutBack : public ::testing::TestWithParam<FailedPutBack>, OnMemoryDisk {
-protected:
-    TempDrive drive;
-};
+using FailedSyncOfAPutBack = OnItsOwnDrive<FailedPutBack>;
 
 TEST_P(FailedSyncOfAPutBack, KeepsTheBackupForTheNextRunToFinish) {
     const FailedPutBack &c = GetParam();
