@@ -84,6 +84,10 @@ const FailingSync cases[] = {
     // its journal's last line, which makes the run finished.
     {"BackupFolder", write_release_12, &conv12to13, "Y", "BACKUP.$$$/CONV1213.001",
      "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
+    // A file the run renames lives on under its new name, so only a copy of it is kept; the
+    // copy is synced before the run goes on.
+    {"BackupCopy", write_release_1, &conv10to12, "Y", "BACKUP.$$$/CONV1012.001/STATUS.DAT",
+     "C:\\BBS\\BACKUP.$$$\\CONV1012.001\\STATUS.DAT", {}, {}},
     {"FinishedJournal", write_release_12, &conv12to13, "Y", "BACKUP/CONV1213.001/JOURNAL.TXT",
      "C:\\BBS\\BACKUP\\CONV1213.001\\JOURNAL.TXT", {}, {}},
 };
