@@ -147,8 +147,9 @@ void FileReplacement::commit() {
     if (const int code = pf::close_file(file_); code != 0) fail("close", code);
     if (const int code = pf::replace_file(work_, target_); code != 0)
         fail(report_ == Report::data_file ? "replace" : "rename", code);
-    // The new name is on the disk only once its directory is.
-    if (const int code = pf::sync_parent_directory(target_); code != 0) fail("write", code);
+    // The new name is on the disk only once its directory is; the work file's name is gone.
+    if (const int code = pf::sync_parent_directory(target_); code != 0)
+        pf::fail_file_operation("write", pf::parent_directory(target_), code);
     committed_ = true;
     forget_work_file(work_);
 }

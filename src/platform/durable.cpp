@@ -39,12 +39,18 @@ int sync_directory(std::string_view dos_directory) {
     return code;
 }
 
-int sync_parent_directory(std::string_view dos_name) {
+std::string parent_directory(std::string_view dos_name) {
     const std::string full = full_path(dos_name);
     const auto cut = full.find_last_of('\\');
-    if (cut == std::string::npos) return dos_error::path_not_found;
+    if (cut == std::string::npos) return {};
     // "C:\STUFF.DAT" lies in the root "C:\".
-    return sync_directory(cut <= 2 ? full.substr(0, 3) : full.substr(0, cut));
+    return cut <= 2 ? full.substr(0, 3) : full.substr(0, cut);
+}
+
+int sync_parent_directory(std::string_view dos_name) {
+    const std::string parent = parent_directory(dos_name);
+    if (parent.empty()) return dos_error::path_not_found;
+    return sync_directory(parent);
 }
 
 int entry_mode(std::string_view dos_name, unsigned &mode) {

@@ -4,6 +4,7 @@
 // removed and made again takes back.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace torva::platform {
@@ -12,6 +13,9 @@ namespace torva::platform {
 int sync_directory(std::string_view dos_directory);
 // The same for the directory that holds the named file or directory.
 int sync_parent_directory(std::string_view dos_name);
+// The full DOS name of that directory ("C:\\" for "C:\\STUFF.DAT"); empty for a name without
+// a folder.
+std::string parent_directory(std::string_view dos_name);
 
 // The permission bits of a directory (or file); 0 on success.
 int entry_mode(std::string_view dos_name, unsigned &mode);

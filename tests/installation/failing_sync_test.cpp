@@ -160,8 +160,8 @@ TEST_P(FailedSyncOfAPutBack, KeepsTheBackupForTheNextRunToFinish) {
         run_program(*c.program, arguments, "Y", failing_sync_of(drive.home() / "GFILES"));
     EXPECT_EQ(run.exit_code, c.undo ? 5 : 101) << run.out << run.err;
     if (!c.undo) {
-        EXPECT_NE(run.err.find("cannot write C:\\BBS\\GFILES\\STRING.$$$"), std::string::npos)
-            << run.err;
+        // The directory that failed, not the work file, which has its data file's name now.
+        EXPECT_NE(run.err.find("cannot write C:\\BBS\\GFILES: "), std::string::npos) << run.err;
     }
     EXPECT_NE(run.out.find("Could not put back:"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Rolled back"), std::string::npos) << run.out;
