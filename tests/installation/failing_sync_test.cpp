@@ -40,6 +40,11 @@ void write_release_12(const fs::path &home) {
     write_release_installation(home, Release::release_12);
 }
 
+void write_release_12_with_backups(const fs::path &home) {
+    write_release_12(home);
+    fs::create_directory(home / "BACKUP");
+}
+
 void write_release_1(const fs::path &home) {
     write_release_installation(home, Release::release_1);
 }
@@ -84,6 +89,12 @@ const FailingSync cases[] = {
     // its journal's last line, which makes the run finished.
     {"BackupFolder", write_release_12, &conv12to13, "Y", "BACKUP.$$$/CONV1213.001",
      "C:\\BBS\\BACKUP.$$$\\CONV1213.001", {}, {}},
+    // The backup folder's name, once it has it, is on the disk before the run changes anything:
+    // in a BACKUP folder the run makes (its sync is the home directory's), and in one that is
+    // there already.
+    {"BackupFolderName", write_release_12, &conv12to13, "Y", "", "C:\\BBS\\BACKUP", {}, {}},
+    {"BackupFolderNameInBackup", write_release_12_with_backups, &conv12to13, "Y", "BACKUP",
+     "C:\\BBS\\BACKUP\\CONV1213.001", {}, {}},
     // A file the run renames lives on under its new name, so only a copy of it is kept; the
     // copy is synced before the run goes on.
     {"BackupCopy", write_release_1, &conv10to12, "Y", "BACKUP.$$$/CONV1012.001/STATUS.DAT",
