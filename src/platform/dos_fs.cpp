@@ -1085,22 +1085,29 @@ std::vector<DirEntry> find_entries(std::string_view mask) {
 
 // ---- Drive space and file times ------------------------------------------------------------
 
+namespace {
+
+// What the BBS, which does not run as root, may still write: the blocks kept for root left out.
+std::int64_t free_bytes_of_host(const fs::path &folder) {
+    struct statvfs vfs;
+    if (::statvfs(folder.c_str(), &vfs) != 0) return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+} // namespace
+
 std::int64_t free_bytes(int drive_number) {
     if (drive_number < 1 || drive_number > 26) return -1;
     const auto folder = drive_folder(static_cast<char>('A' + drive_number - 1));
     if (!folder) return -1;
-    struct statvfs vfs;
-    if (::statvfs(folder->c_str(), &vfs) != 0) return -1;
-    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+    return free_bytes_of_host(*folder);
 }
 
 std::int64_t free_bytes_at(std::string_view directory) {
     const listings::Operation operation;
     const HostName where = resolve(directory);
     if (where.error != dos_error::none || !where.exists) return -1;
-    struct statvfs vfs;
-    if (::statvfs(where.host.c_str(), &vfs) != 0) return -1;
-    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+    return free_bytes_of_host(where.host);
 }
 
 namespace {
