@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DRIVE := $(CURDIR)/build/demo
 
-.PHONY: all demo test test-gcc-release test-clang release bench package samples man-lint clean
+.PHONY: all demo test test-gcc-release test-clang release bench package samples man-lint planted-faults clean
 
 all: release
 
@@ -53,6 +53,10 @@ samples:
 	@echo "Sample installations in build/samples; see build/samples/README."
 
 # The manual pages, checked as the test build checks them (needs mandoc).
+# Each known fault planted in a copy of the tree, the whole suite run on it: every one must be seen.
+planted-faults:
+	tests/planted_faults.py --jobs $(JOBS)
+
 man-lint:
 	rm -rf build/man-lint && mkdir -p build/man-lint && cp man/man1/* man/man5/* build/man-lint/
 	cd build/man-lint && mandoc -T lint -W style *.1 *.5
