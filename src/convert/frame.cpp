@@ -257,9 +257,7 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
               "TORVA_CHARSET, or the current directory lies on no mapped drive"},
         pf::exit_help::file_not_found,
         pf::exit_help::path_not_found,
-        {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
-              "off the folders mapped as drives; also no backup folder number left, and an "
-              "--undo while a later run is not undone"}};
+        pf::exit_help::access_denied_with_backups};
     if (program.converts_protocol_list)
         codes.push_back({"50", "POLIST.DAT holds more than 50 protocols; nothing has been "
                                "changed"});

@@ -53,6 +53,12 @@ inline constexpr HelpItem path_not_found{"3", "path not found: a directory on th
 inline constexpr HelpItem access_denied{
     "5", "access denied: a file or directory is read-only, in the way, or a link leading off "
          "the folders mapped as drives"};
+// The same for a program that keeps backups and undoes its runs.
+inline constexpr HelpItem access_denied_with_backups{
+    "5", "access denied: a file or directory is read-only, in the way, or a link leading off "
+         "the folders mapped as drives; also no backup folder number left, an --undo while a "
+         "later run is not undone, and an --undo the disk could not finish (what it could not "
+         "put back is listed, and the next run offers to roll back)"};
 inline constexpr HelpItem read_past_end{"100", "read past the end of a file: a data file is too "
                                                "short for the records a step reads"};
 inline constexpr HelpItem disk_full{"101", "disk full or write failed"};

@@ -45,9 +45,7 @@ int main(int argc, char **argv) {
                "mapped drive"},
          pf::exit_help::file_not_found,
          pf::exit_help::path_not_found,
-         {"5", "access denied: a file or directory is read-only, in the way, or a link leading "
-               "off the folders mapped as drives; also no backup folder number left, and an "
-               "--undo while a later run is not undone"},
+         pf::exit_help::access_denied_with_backups,
          {"64", "an argument it does not know, or a --transcript FILE that exists or cannot be "
                 "made; nothing was done"},
          pf::exit_help::read_past_end,
