@@ -104,6 +104,19 @@ bool drawing_waits() {
     return std::visit([](const auto &output) { return waiting_for_size(output); }, con().output);
 }
 
+// After a stop the line console shows its current line again, on a line of its own.
+void show_line_after_continue() {
+    Console &c = con();
+    auto *terminal = std::get_if<TerminalLine>(&c.output);
+    if (terminal == nullptr || !pf::take_continue_notice()) return;
+    // The stop took the progress line off the terminal: the next one is drawn anew, below the
+    // line shown again.
+    terminal->progress_shown = false;
+    pf::set_progress_line_shown(false);
+    show_line_again(*terminal, c.out);
+    send_out();
+}
+
 // Before anything else is written: the progress line goes, so that the new text stands
 // where it always has.
 void end_progress_line() {
@@ -111,9 +124,11 @@ void end_progress_line() {
     std::visit([&c](auto &output) { erase_progress(output, c.out); }, c.output);
 }
 
-// A signal first, then the progress line: every operation that changes the screen starts so.
+// A signal first, then the line after a stop, then the progress line: every operation that
+// changes the screen starts so.
 void begin_operation() {
     check_signals();
+    show_line_after_continue();
     end_progress_line();
 }
 
@@ -184,14 +199,6 @@ void put(std::uint8_t ch) {
         each_output([&c](auto &output, std::string &) { after_scroll(output, c.screen); });
         break;
     }
-}
-
-void show_line_after_continue() {
-    Console &c = con();
-    const auto *terminal = std::get_if<TerminalLine>(&c.output);
-    if (terminal == nullptr || !pf::take_continue_notice()) return;
-    show_line_again(*terminal, c.out);
-    send_out();
 }
 
 void on_exit() {
@@ -521,7 +528,6 @@ void set_text_attr(Attr attr) {
 
 void write(std::string_view text) {
     begin_operation();
-    show_line_after_continue();
     for (char ch : text)
         put(static_cast<std::uint8_t>(ch));
     const auto *terminal = std::get_if<TerminalLine>(&con().output);
@@ -534,6 +540,7 @@ bool show_progress_line(std::string_view text) {
     // A line redrawn in place needs a terminal that moves its cursor as the ANSI ones do; a
     // dumb one would show the sequences as text.
     if (!on_terminal(c.output) || !pf::terminal_capabilities().cursor_addressing) return false;
+    show_line_after_continue();
     std::visit([&](auto &output) { show_progress(output, c.screen, text, c.out); }, c.output);
     flush();
     return true;

@@ -75,6 +75,7 @@ void show_progress(TerminalLine &terminal, const Screen &, std::string_view text
         if (terminal.progress_below) out += "\r\n";
         terminal.progress_shown = true;
         pf::set_line_open(true);
+        pf::set_progress_line_shown(true);
     }
     // Never as wide as the terminal, which would wrap it onto a second line.
     const auto size = pf::terminal_size();
@@ -90,6 +91,7 @@ void erase_progress(TerminalLine &terminal, std::string &out) {
     if (terminal.progress_below) out += "\x1b[A";
     pf::cursor_forward(terminal.cursor.column - 1, out);
     terminal.progress_shown = false;
+    pf::set_progress_line_shown(false);
     pf::set_line_open(terminal.cursor.column > 1);
 }
 

@@ -24,6 +24,7 @@ volatile sig_atomic_t restore_sequence_length = 0;
 volatile sig_atomic_t end_signal = 0;
 volatile sig_atomic_t redraw_requested = 0;
 volatile sig_atomic_t line_open = 0;
+volatile sig_atomic_t progress_line_shown = 0;
 volatile sig_atomic_t continued = 0;
 
 unsigned char input_buffer[512];
@@ -72,6 +73,7 @@ void on_end_signal(int signal_number) {
 void on_stop(int) {
     const int saved_errno = errno;
     const bool was_raw = raw_active != 0;
+    if (progress_line_shown != 0) write_all(terminal_fd, "\r\x1b[K", 4);
     restore_terminal();
     // The stop itself is the default action. SIGTSTP is blocked while this handler runs: left
     // blocked, the raised one would wait for the return and call the handler again, for ever.
@@ -194,6 +196,10 @@ void install_signal_handlers() {
     action.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &action, nullptr);
     if (std::get_terminate() != on_terminate) previous_terminate = std::set_terminate(on_terminate);
+}
+
+void set_progress_line_shown(bool shown) {
+    progress_line_shown = shown ? 1 : 0;
 }
 
 void set_line_open(bool open) {

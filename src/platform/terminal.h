@@ -51,6 +51,10 @@ void install_signal_handlers();
 // Whether the cursor of a line console stands after text on its line: an end on the spot by a
 // second signal then writes a line end first, so the shell's prompt starts a line of its own.
 void set_line_open(bool open);
+// Whether the cursor of a line console stands on a progress line: a stop erases it first, so
+// that the shell's lines do not stand under an old one. Going on, the line console draws it
+// anew (take_continue_notice).
+void set_progress_line_shown(bool shown);
 
 // The signal that asked the program to end, or 0.
 int pending_end_signal();

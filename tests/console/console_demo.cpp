@@ -1,12 +1,16 @@
 // A small program on the console toolkit for the tests that run it in a real terminal or with
 // pipes: a banner, a section bar, a bullet line, a field edit and a yes/no question. With
 // TORVA_DEMO=line it is a line console asking for one typed line instead; with TORVA_DEMO=long
-// it edits a default longer than its field twice.
+// it edits a default longer than its field twice; with TORVA_DEMO=progress it is a line console
+// on a step of 3 s that shows its progress line.
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "console/console.h"
 #include "console/field_editor.h"
+#include "console/progress.h"
 #include "console/prompts.h"
 #include "console/serial_port.h"
 #include "platform/exit_chain.h"
@@ -30,6 +34,18 @@ int main() {
         write_line("Enter Node# You Wish To Use");
         const std::string node = read_line(255);
         write_line("Node: [" + node + "]");
+        return 0;
+    }
+    if (mode != nullptr && std::string(mode) == "progress") {
+        start_line_console();
+        write("Converting USER.LST ");
+        Progress progress = start_progress("USER.LST", "records", 60);
+        for (std::uint64_t done = 1; done <= 60; ++done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            report_progress(progress, done);
+        }
+        end_progress(progress);
+        write_line("done");
         return 0;
     }
     if (mode != nullptr && std::string(mode) == "long") {

@@ -322,4 +322,32 @@ TEST(JobControl, TheLineConsoleShowsTheCurrentLineAgainAfterAStop) {
     EXPECT_EQ(job.exit_code(), 0);
 }
 
+// A stop in the middle of a step takes its progress line off the terminal first, so that the
+// shell's lines do not stand under an old one; going on, the current line comes again on a line
+// of its own with the progress line below it, and the end of the step leaves neither behind.
+TEST(JobControl, AStopDuringAStepTakesItsProgressLineAlongAndGoingOnDrawsItAgain) {
+    DemoJob job("progress");
+    ASSERT_TRUE(job.started());
+    ASSERT_TRUE(job.wait_for("records", 0)) << job.shown();
+    job.type("\x1a");
+    ASSERT_TRUE(job.wait_for_state('T')) << "state " << job.state();
+    job.drain(100);
+    const std::string stopped = job.shown();
+    const auto last_drawn = stopped.rfind("records");
+    ASSERT_NE(last_drawn, std::string::npos);
+    EXPECT_NE(stopped.find("\r\x1b[K", last_drawn), std::string::npos)
+        << "the progress line is erased before the terminal is given back: "
+        << stopped.substr(last_drawn);
+
+    const std::size_t before = job.shown().size();
+    ASSERT_EQ(::kill(job.program(), SIGCONT), 0);
+    ASSERT_TRUE(job.wait_for("\nConverting USER.LST", before)) << job.shown().substr(before);
+    const auto again = job.shown().find("\nConverting USER.LST", before);
+    EXPECT_TRUE(job.wait_for("records", again)) << job.shown().substr(before);
+    EXPECT_EQ(job.exit_code(), 0);
+    const std::string end = job.shown().substr(again);
+    // The step's end erases the line below and goes back up to the current line's end.
+    EXPECT_NE(end.find("\r\x1b[K\x1b[A\x1b[20Cdone"), std::string::npos) << end;
+}
+
 } // namespace
