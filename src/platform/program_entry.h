@@ -50,10 +50,7 @@ inline constexpr HelpItem file_not_found{
          "it one on standard error naming the operation, the file, the cause and where the name "
          "led on the host"};
 inline constexpr HelpItem path_not_found{"3", "path not found: a directory on the way is missing"};
-inline constexpr HelpItem access_denied{
-    "5", "access denied: a file or directory is read-only, in the way, or a link leading off "
-         "the folders mapped as drives"};
-// The same for a program that keeps backups and undoes its runs.
+// For the programs that keep backups and undo their runs, the only ones that change files.
 inline constexpr HelpItem access_denied_with_backups{
     "5", "access denied: a file or directory is read-only, in the way, or a link leading off "
          "the folders mapped as drives; also no backup folder number left, an --undo while a "
