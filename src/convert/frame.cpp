@@ -292,9 +292,9 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     console::start_line_console();
     // A run cut short is put back, or left as it is, before anything else; a dry run changes
     // nothing, and the release check then names the run cut short.
-    if (!installation::dry_run()) installation::offer_rollback(read_yes_or_no);
-    if (undo_asked)
-        pf::end_program(installation::undo_latest_run(name, backup_name, read_yes_or_no));
+    const installation::RunProgram running{program.name, program.backup_name};
+    if (!installation::dry_run()) installation::offer_rollback(running, read_yes_or_no);
+    if (undo_asked) pf::end_program(installation::undo_latest_run(running, read_yes_or_no));
 }
 
 void end_declined_run() {

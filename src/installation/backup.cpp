@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/progress.h"
+#include "installation/crc32.h"
 #include "datafiles/new_data_file.h"
 #include "installation/release_files.h"
 #include "installation/transaction.h"
@@ -73,17 +74,20 @@ console::Progress file_progress(std::string_view name, std::uint64_t size, std::
                                    units, size);
 }
 
-Failure copy_file(const std::string &from, const std::string &to) {
+// The copy's bytes are summed as they are written, so that it is known again when it is put
+// back.
+Failure copy_file(const std::string &from, const std::string &to, std::uint64_t &size,
+                  std::uint32_t &crc) {
     pf::FileHandle in, out;
     if (const int code = pf::open_file(from, pf::OpenMode::read_only, in); code != 0)
         return {code, "open", from};
     if (const int code = pf::create_copy_file(to, from, out); code != 0)
         return {code, "create", to};
-    std::uint64_t size = 0;
     if (const int code = pf::file_size(in, size); code != 0) return {code, "seek", from};
     std::vector<char> block(block_bytes);
     console::Progress progress = file_progress(from, size, "bytes kept");
-    for (std::uint64_t copied = 0;;) {
+    std::uint64_t copied = 0;
+    for (;;) {
         pf::end_if_signalled();
         std::size_t got = 0;
         if (const int code = pf::read_file(in, block.data(), block.size(), got); code != 0)
@@ -91,9 +95,11 @@ Failure copy_file(const std::string &from, const std::string &to) {
         if (got == 0) break;
         if (const int code = pf::write_file(out, block.data(), got); code != 0)
             return {code, "write", to};
+        crc = crc32(crc, block.data(), got);
         console::report_progress(progress, copied += got);
     }
     console::end_progress(progress);
+    size = copied;
     if (const int code = pf::sync_file(out); code != 0) return {code, "write", to};
     if (const int code = pf::close_file(out); code != 0) return {code, "close", to};
     if (const int code = pf::close_file(in); code != 0) return {code, "close", from};
@@ -132,11 +138,11 @@ Failure compare_files(const std::string &original, const std::string &copy) {
 }
 
 // A name of its own in the folder for a kept file: its base name, or a numbered one when two
-// planned files share a base name.
+// planned files share a base name or the base name is none a kept file may have (a blank).
 std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept) {
     std::string name = pf::ascii_upper(pf::last_component(path));
     auto taken = [&](const std::string &candidate) {
-        return candidate == journal_name ||
+        return !is_kept_name(candidate) ||
                std::any_of(kept.begin(), kept.end(),
                            [&](const KeptFile &k) { return k.kept == candidate; });
     };
@@ -287,21 +293,29 @@ Journal make_backup(const RunPlan &plan, const BackupWork &work,
             journal.absent_files.push_back(path);
             continue;
         }
-        const std::string kept = kept_name(path, journal.files);
-        const std::string target = work.inner_folder + "\\" + kept;
+        KeptFile file{kept_name(path, journal.files), path, 0, std::nullopt, std::nullopt};
+        const std::string target = work.inner_folder + "\\" + file.kept;
         const bool linked = !copy && pf::link_file(path, target) == 0;
         if (linked) {
             // The link must name the very file: a link that went astray keeps nothing.
-            if (pf::file_identity(path) != pf::file_identity(target) || !pf::file_identity(target))
+            file.identity = pf::file_identity(target);
+            if (pf::file_identity(path) != file.identity || !file.identity)
                 fail_backup(work, "verify the link", target, pf::dos_error::access_denied);
+            pf::FileHandle kept;
+            int code = pf::open_file(target, pf::OpenMode::read_only, kept);
+            if (code == 0) code = pf::file_size(kept, file.size);
+            if (code != 0) fail_backup(work, "read", target, code);
+            (void)pf::close_file(kept);
         } else {
             if (pf::entry_exists(target)) (void)pf::delete_file(target);
-            if (const Failure f = copy_file(path, target); f.code != 0)
+            std::uint32_t crc = 0;
+            if (const Failure f = copy_file(path, target, file.size, crc); f.code != 0)
                 fail_backup(work, f.operation, f.name, f.code);
             if (const Failure f = compare_files(path, target); f.code != 0)
                 fail_backup(work, f.operation, f.name, f.code);
+            file.crc = crc;
         }
-        journal.files.push_back({kept, path});
+        journal.files.push_back(std::move(file));
     }
     // One sync of the folder, after the journal is written, puts the names of the kept files
     // and of the journal on the disk together, before the folder takes its own name.

@@ -1,5 +1,7 @@
 #include "installation/release.h"
 
+#include "installation/run_journals.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -10,6 +12,7 @@
 #include "datafiles/user_record.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
+#include "installation/run_journals.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
 
@@ -27,8 +30,6 @@ constexpr std::uint64_t telegard_status_size = sizeof(df::TelegardStatus);
 const ReleaseSet before_12{R::telegard_25, R::release_1, R::release_11};
 const ReleaseSet from_12{R::release_12, R::release_13, R::fresh_setup};
 
-// The programs whose backup folders tell of a conversion run here.
-constexpr std::string_view conversion_backups[] = {"TGCONV", "CONV1012", "CONV1112", "CONV1213"};
 
 std::string with_size(std::uint64_t size) {
     return std::to_string(size) + (size == 1 ? " byte" : " bytes");
@@ -333,12 +334,15 @@ void look_for_leftovers(ReleaseReport &report) {
     report.work_files.erase(std::unique(report.work_files.begin(), report.work_files.end()),
                             report.work_files.end());
 
-    for (std::string_view program : conversion_backups) {
-        for (const int number : backup_numbers(program)) {
-            BackupFolder backup{pf::full_path(backup_folder_name(program, number)),
-                                std::string(program), number, std::nullopt};
-            if (Journal journal; read_journal(backup.folder, journal) == 0)
-                backup.journal = journal;
+    // The backup folders of the conversions tell of a conversion run here.
+    for (const RunProgram &program : run_programs) {
+        if (program.name == "TVSETUP") continue;
+        for (const int number : backup_numbers(program.folder_base)) {
+            const std::string folder = backup_folder_name(program.folder_base, number);
+            const FoundRun run = look_at_run(folder, program);
+            BackupFolder backup{pf::full_path(folder), std::string(program.folder_base), number,
+                                std::nullopt, run.damage};
+            if (run.usable()) backup.journal = run.journal();
             report.backups.push_back(backup);
         }
     }

@@ -77,7 +77,8 @@ struct BackupFolder {
     std::string folder;  // full DOS path
     std::string program; // "CONV1012"
     int number = 0;
-    std::optional<Journal> journal;
+    std::optional<Journal> journal; // when it has one the programs may act on
+    std::string damage;             // why its journal may not be acted on, when it may not
     // The journal says the run began changing files and neither finished nor was put back.
     bool unfinished() const;
 };

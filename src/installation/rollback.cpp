@@ -1,7 +1,9 @@
 #include "installation/rollback.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "installation/crc32.h"
 #include "installation/release_files.h"
 #include "platform/dos_fs.h"
 #include "platform/durable.h"
@@ -18,10 +20,98 @@ void sync_parent(std::string_view name, std::vector<std::string> &left) {
         left.push_back(std::string(name) + ": its directory could not be written to the disk");
 }
 
+enum class Match { same, different, unreadable };
+
+// Whether the file under `name` is the one the journal recorded as kept: the very file (a
+// link) or the same bytes (a copy), of the same size. Journals of the first version recorded
+// nothing to check but that a file is there.
+Match holds_kept(const std::string &name, const KeptFile &kept) {
+    if (!pf::file_exists(name)) return Match::different;
+    pf::FileHandle file;
+    if (pf::open_file(name, pf::OpenMode::read_only, file) != 0) return Match::unreadable;
+    std::uint64_t size = 0;
+    if (pf::file_size(file, size) != 0) return Match::unreadable;
+    if (!kept.identity && !kept.crc) return Match::same;
+    if (size != kept.size) return Match::different;
+    if (kept.identity) return pf::file_identity(file) == kept.identity ? Match::same : Match::different;
+    std::vector<char> block(256 * 1024);
+    std::uint32_t crc = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (pf::read_file(file, block.data(), block.size(), got) != 0) return Match::unreadable;
+        if (got == 0) break;
+        crc = crc32(crc, block.data(), got);
+    }
+    return crc == *kept.crc ? Match::same : Match::different;
+}
+
+bool changed_before(const std::string &name, const pf::FileTime &time) {
+    pf::FileTime changed;
+    return pf::get_change_time(name, changed) == 0 &&
+           std::pair(changed.seconds, changed.nanoseconds) < std::pair(time.seconds, time.nanoseconds);
+}
+
+void put_back_file(const std::string &base, const KeptFile &f,
+                   const std::optional<pf::FileTime> &untouched_before, PutBack &result) {
+    const std::string kept = base + "\\" + f.kept;
+    const std::string shown = f.path + " from " + pf::full_path(kept);
+    if (!pf::entry_exists(kept)) {
+        // Gone from the folder: put back already, if the file in its place is the kept one.
+        if (holds_kept(f.path, f) != Match::same)
+            result.left.push_back(shown + ": the kept file is missing from the folder");
+        return;
+    }
+    switch (holds_kept(kept, f)) {
+    case Match::same:
+        break;
+    case Match::different:
+        result.left.push_back(shown + ": the kept file is not as the run kept it");
+        return;
+    case Match::unreadable:
+        result.left.push_back(shown + ": the kept file cannot be read");
+        return;
+    }
+    // The very file in its place was never replaced; nor was one unchanged since before the
+    // run's journal was written.
+    if (pf::file_identity(f.path) == pf::file_identity(kept)) return;
+    if (untouched_before && pf::file_exists(f.path) && changed_before(f.path, *untouched_before))
+        return;
+    if (pf::replace_file(kept, f.path) != 0) {
+        result.left.push_back(shown);
+        return;
+    }
+    sync_parent(f.path, result.left);
+}
+
+// A directory the run made, once the run's own files are gone from it: removed when it is
+// empty; what was put in it since stays, named, and so does the directory (true).
+bool remove_made_directory(const std::string &directory,
+                           const std::vector<std::string> &stayed_directories, PutBack &result) {
+    const auto entries = pf::find_entries(directory + "\\*.*");
+    if (!entries.empty()) {
+        for (const pf::DirEntry &entry : entries) {
+            const std::string name = pf::full_path(directory + "\\" + entry.name);
+            // A directory of the run's that stayed has named its own files already.
+            if (entry.is_directory &&
+                std::find(stayed_directories.begin(), stayed_directories.end(), name) !=
+                    stayed_directories.end())
+                continue;
+            result.stayed.push_back(name + (entry.is_directory ? "\\" : ""));
+        }
+        return true;
+    }
+    if (pf::remove_directory(directory) != 0)
+        result.left.push_back("the removal of the directory " + directory);
+    else
+        sync_parent(directory, result.left);
+    return false;
+}
+
 } // namespace
 
-std::vector<std::string> put_back(std::string_view folder, const Journal &journal) {
-    std::vector<std::string> left;
+PutBack put_back(std::string_view folder, const Journal &journal,
+                 std::optional<pf::FileTime> untouched_before) {
+    PutBack result;
     const std::string base(folder);
 
     // Directories that were there, parents first, with their permissions.
@@ -33,11 +123,11 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
     for (const KeptDirectory &d : directories) {
         if (directory_exists(d.path)) continue;
         if (pf::make_directory(d.path) != 0) {
-            left.push_back("the directory " + d.path);
+            result.left.push_back("the directory " + d.path);
             continue;
         }
         (void)pf::set_entry_mode(d.path, d.mode);
-        sync_parent(d.path, left);
+        sync_parent(d.path, result.left);
     }
 
     // A copy that was on its way to a file's place on another file system when the program
@@ -47,44 +137,30 @@ std::vector<std::string> put_back(std::string_view folder, const Journal &journa
     for (const std::string &name : journal.absent_files)
         (void)pf::remove_unfinished_copies(name);
 
-    // A kept file that is gone from the folder has been renamed back already; one that is
-    // the very file in its place was never replaced.
-    for (const KeptFile &f : journal.files) {
-        const std::string kept = base + "\\" + f.kept;
-        const auto kept_identity = pf::file_identity(kept);
-        if (!kept_identity) continue;
-        if (pf::file_identity(f.path) == kept_identity) continue;
-        if (pf::replace_file(kept, f.path) != 0) {
-            left.push_back(f.path + " from " + pf::full_path(kept));
-            continue;
-        }
-        sync_parent(f.path, left);
-    }
+    for (const KeptFile &f : journal.files)
+        put_back_file(base, f, untouched_before, result);
     if (pf::sync_directory(base) != 0)
-        left.push_back(pf::full_path(base) + ": the folder could not be written to the disk");
+        result.left.push_back(pf::full_path(base) + ": the folder could not be written to the disk");
 
     for (const std::string &name : journal.absent_files) {
         if (!pf::file_exists(name)) continue;
         if (pf::delete_file(name) != 0) {
-            left.push_back("the removal of " + name);
+            result.left.push_back("the removal of " + name);
             continue;
         }
-        sync_parent(name, left);
+        sync_parent(name, result.left);
     }
 
-    // Directories that were not there, deepest first; one the SysOp has filled since stays.
+    // Directories that were not there, deepest first.
     std::vector<std::string> absent = journal.absent_directories;
     std::sort(absent.begin(), absent.end(),
               [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    std::vector<std::string> stayed_directories;
     for (const std::string &d : absent) {
         if (!directory_exists(d)) continue;
-        if (pf::remove_directory(d) != 0) {
-            left.push_back("the removal of the directory " + d);
-            continue;
-        }
-        sync_parent(d, left);
+        if (remove_made_directory(d, stayed_directories, result)) stayed_directories.push_back(d);
     }
-    return left;
+    return result;
 }
 
 } // namespace torva::installation

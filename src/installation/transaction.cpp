@@ -1,5 +1,6 @@
 #include "installation/transaction.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "console/console.h"
 #include "installation/release_plan.h"
 #include "installation/rollback.h"
+#include "installation/run_journals.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
 #include "platform/durable.h"
@@ -41,9 +43,24 @@ ActiveRun &active() {
 void report_left(const std::vector<std::string> &left, const std::string &folder) {
     console::write_line("Could not put back:");
     for (const std::string &line : left)
-        console::write_line("  " + line);
-    console::write_line("The backup folder " + pf::full_path(folder) +
+        console::write_line("  " + pf::escape_controls(line));
+    console::write_line("The backup folder " + pf::escape_controls(pf::full_path(folder)) +
                         " keeps them; the next run offers to roll back again.");
+}
+
+// Files put into directories the run made after it began: named once, before the line that
+// says the rest is back.
+void report_stayed(const std::vector<std::string> &stayed) {
+    if (stayed.empty()) return;
+    console::write_line("Put there after the run began, these stay where they are, with the "
+                        "directories that hold them:");
+    for (const std::string &name : stayed)
+        console::write_line("  " + pf::escape_controls(name));
+}
+
+// The end of the line that says a run is put back: nothing more, or the files that stayed.
+std::string but_for(const PutBack &back) {
+    return back.stayed.empty() ? "." : ", but for the files above.";
 }
 
 // A run's folder once everything is back: it goes, and BACKUP with it when the run made it. It
@@ -70,12 +87,14 @@ void roll_back_at_exit() {
         if (pf::entry_exists(run.work.work_folder)) (void)remove_folder(run.work.work_folder);
         (void)pf::sync_parent_directory(run.work.work_folder);
     } else if (run.phase == Phase::changing) {
-        const auto left = put_back(run.folder, run.journal);
-        if (left.empty()) {
+        const PutBack back = put_back(run.folder, run.journal);
+        if (back.left.empty()) {
+            report_stayed(back.stayed);
             remove_rolled_back_folder(run.folder, run.journal);
-            console::write_line("Rolled back: the installation is as it was before this run.");
+            console::write_line("Rolled back: the installation is as it was before this run" +
+                                but_for(back));
         } else {
-            report_left(left, run.folder);
+            report_left(back.left, run.folder);
         }
     }
     run.phase = Phase::none;
@@ -84,26 +103,6 @@ void roll_back_at_exit() {
 
 void show_keeping(const std::string &folder) {
     console::write_line("Keeping the files this run changes in " + pf::escape_controls(folder));
-}
-
-struct FoundRun {
-    std::string folder;
-    Journal journal;
-};
-
-std::vector<FoundRun> runs_with_journals() {
-    std::vector<FoundRun> runs;
-    for (const std::string &folder : all_backup_folders()) {
-        Journal journal;
-        const int code = read_journal(folder, journal);
-        if (code == 0) runs.push_back({folder, journal});
-        // No journal: a folder of a release that kept none, or no journal of ours.
-        if (code == 0 || code == pf::dos_error::file_not_found ||
-            code == pf::dos_error::read_past_end)
-            continue;
-        pf::fail_file_operation("read", folder + "\\" + std::string(journal_name), code);
-    }
-    return runs;
 }
 
 // Every file name the journal knows: the kept files and the names that held none.
@@ -208,52 +207,72 @@ const std::string &run_folder() {
 
 namespace {
 bool rolled_back_in_this_run = false;
+
+// A folder passed over is named once in a run, whichever step meets it first.
+void say_passed_over(const FoundRun &run) {
+    static std::vector<std::string> said;
+    if (std::find(said.begin(), said.end(), run.folder) != said.end()) return;
+    said.push_back(run.folder);
+    console::write_line(damaged_run_text(run));
+}
 } // namespace
 
 std::string_view nothing_changed_line() {
     return rolled_back_in_this_run ? "Nothing else has been changed." : "Nothing has been changed.";
 }
 
-void offer_rollback(YesNoReader ask) {
+void offer_rollback(const RunProgram &running, YesNoReader ask) {
     for (const std::string &folder : leftover_work_folders()) {
         (void)remove_folder(folder);
         (void)pf::sync_parent_directory(folder);
     }
-    for (const FoundRun &found : runs_with_journals()) {
-        const Journal &journal = found.journal;
-        const std::string full = pf::full_path(found.folder);
+    for (const FoundRun &found : find_runs(running)) {
+        if (!found.has_journal() && found.damage.empty()) continue;
+        if (!found.usable()) {
+            say_passed_over(found);
+            continue;
+        }
+        const Journal &journal = found.journal();
+        const std::string full = pf::escape_controls(pf::full_path(found.folder));
         if (journal.state == RunState::rolled_back) {
             // Put back already; only its folder was still on its way out.
             remove_rolled_back_folder(found.folder, journal);
             continue;
         }
         if (journal.state != RunState::ready && journal.state != RunState::undoing) continue;
+        const std::string program = pf::escape_controls(journal.program);
         if (journal.state == RunState::ready) {
-            console::write_line("A run of " + journal.program + " begun " + journal.started +
-                                " was cut short.");
-            console::write_line("The files as they were before it are kept in " +
-                                pf::escape_controls(full) + ".");
+            console::write_line("A run of " + program + " begun " +
+                                pf::escape_controls(journal.started) + " was cut short.");
+            console::write_line("The files as they were before it are kept in " + full + ".");
         } else {
-            console::write_line("An undo of the " + journal.program + " run kept in " +
-                                pf::escape_controls(full) + ",");
-            console::write_line("begun " + journal.state_time + ", was cut short.");
+            console::write_line("An undo of the " + program + " run kept in " + full + ",");
+            console::write_line("begun " + pf::escape_controls(journal.state_time) +
+                                ", was cut short.");
         }
         console::write("Roll back(Y/N)? ");
         if (!ask()) {
             console::write_line(nothing_changed_line());
             pf::end_program(0);
         }
-        const auto left = put_back(found.folder, journal);
-        if (!left.empty()) {
-            report_left(left, found.folder);
+        // A run cut short changed nothing that has not changed since its journal was written.
+        const PutBack back =
+            put_back(found.folder, journal,
+                     journal.state == RunState::ready
+                         ? std::optional<pf::FileTime>(found.reading.changed)
+                         : std::nullopt);
+        if (!back.left.empty()) {
+            report_left(back.left, found.folder);
             pf::end_program(pf::dos_error::access_denied);
         }
+        report_stayed(back.stayed);
         if (journal.state == RunState::ready) {
             remove_rolled_back_folder(found.folder, journal);
         } else if (const int code = record_state(found.folder, RunState::undone); code != 0) {
             pf::fail_file_operation("write", found.folder + "\\" + std::string(journal_name), code);
         }
-        console::write_line("Rolled back: the installation is as it was before that run.");
+        console::write_line("Rolled back: the installation is as it was before that run" +
+                            but_for(back));
         rolled_back_in_this_run = true;
     }
 }
@@ -262,30 +281,39 @@ std::optional<std::string> latest_backup(std::string_view folder_base) {
     const auto numbers = backup_numbers(folder_base);
     for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
         const std::string folder = backup_folder_name(folder_base, *n);
-        Journal journal;
         // A folder without a journal comes from a release of these tools that kept none.
-        if (read_journal(folder, journal) == 0 &&
-            (journal.state == RunState::undone || journal.state == RunState::rolled_back))
+        const JournalReading reading = read_journal(folder);
+        if (reading.status == JournalReading::Status::read &&
+            (reading.journal.state == RunState::undone ||
+             reading.journal.state == RunState::rolled_back))
             continue;
         return pf::full_path(folder);
     }
     return std::nullopt;
 }
 
-int undo_latest_run(const std::string &program, std::string_view folder_base, YesNoReader ask) {
-    const auto numbers = backup_numbers(folder_base);
+int undo_latest_run(const RunProgram &running, YesNoReader ask) {
+    const std::string program(running.name);
+    const auto numbers = backup_numbers(running.folder_base);
     std::optional<FoundRun> target;
     for (auto n = numbers.rbegin(); n != numbers.rend() && !target; ++n) {
-        const std::string folder = backup_folder_name(folder_base, *n);
-        Journal journal;
-        if (read_journal(folder, journal) != 0) continue;
-        if (journal.state == RunState::finished) target = FoundRun{folder, journal};
+        FoundRun run = look_at_run(backup_folder_name(running.folder_base, *n), running);
+        if (!run.damage.empty()) {
+            // What it did is not known, so no older run can be undone past it.
+            say_passed_over(run);
+            console::write_line("--undo does not go past it: move it out of " +
+                                pf::escape_controls(pf::full_path(std::string(backup_parent))) +
+                                " first.");
+            return pf::dos_error::access_denied;
+        }
+        if (run.usable() && run.journal().state == RunState::finished) target = std::move(run);
     }
     if (!target) {
         console::write_line("There is no finished run of " + program + " to undo in " +
-                            pf::full_path(".") + ".");
+                            pf::escape_controls(pf::full_path(".")) + ".");
         return 0;
     }
+    const Journal &journal = target->journal();
     // A later run of another program built on this one's files: that one goes first. Runs are
     // ordered by when their journals took the FINISHED line, to the nanosecond.
     const auto finished_at = [](const std::string &folder) {
@@ -293,20 +321,23 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
         (void)pf::get_file_time(folder + "\\" + std::string(journal_name), time);
         return std::pair(time.seconds, time.nanoseconds);
     };
-    for (const FoundRun &other : runs_with_journals()) {
-        if (other.folder == target->folder || other.journal.state != RunState::finished) continue;
+    for (const FoundRun &other : find_runs(running)) {
+        if (other.folder == target->folder || !other.usable() ||
+            other.journal().state != RunState::finished)
+            continue;
         if (finished_at(other.folder) > finished_at(target->folder)) {
-            console::write_line("The " + other.journal.program + " run of " +
-                                other.journal.started + " (" + pf::full_path(other.folder) + ")");
+            console::write_line("The " + pf::escape_controls(other.journal().program) + " run of " +
+                                pf::escape_controls(other.journal().started) + " (" +
+                                pf::escape_controls(pf::full_path(other.folder)) + ")");
             console::write_line("came after it: undo that one first.");
             return pf::dos_error::access_denied;
         }
     }
-    const std::string full = pf::full_path(target->folder);
-    console::write_line("The " + program + " run of " + target->journal.started +
+    const std::string full = pf::escape_controls(pf::full_path(target->folder));
+    console::write_line("The " + program + " run of " + pf::escape_controls(journal.started) +
                         " kept the files it changed in");
     console::write_line(full + ".");
-    if (const auto changed = changed_since(target->journal); !changed.empty()) {
+    if (const auto changed = changed_since(journal); !changed.empty()) {
         console::write_line("These files have changed since that run ended; undoing it loses "
                             "those changes:");
         for (const std::string &path : changed)
@@ -319,14 +350,15 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
     }
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
-    const auto left = put_back(target->folder, target->journal);
-    if (!left.empty()) {
-        report_left(left, target->folder);
+    const PutBack back = put_back(target->folder, journal);
+    if (!back.left.empty()) {
+        report_left(back.left, target->folder);
         return pf::dos_error::access_denied;
     }
+    report_stayed(back.stayed);
     if (const int code = record_state(target->folder, RunState::undone); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
-    console::write_line("Undone: the installation is as it was before that run.");
+    console::write_line("Undone: the installation is as it was before that run" + but_for(back));
     console::write_line(full + " is marked undone.");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "installation/backup.h"
+#include "installation/run_journals.h"
 
 namespace torva::installation {
 
@@ -42,8 +43,9 @@ const std::string &run_folder();
 // a roll-back that could not finish) is named with its time and "Roll back(Y/N)? " asked. Y
 // puts the installation back as it was before that run and the program goes on; N ends it
 // with code 0 and nothing changed. Work folders of a backup that was never completed are
-// removed first, without a question.
-void offer_rollback(YesNoReader ask);
+// removed first, without a question. A backup folder whose journal is damaged, or is none a run
+// of `running` or of run_programs could have written here, is named and passed over.
+void offer_rollback(const RunProgram &running, YesNoReader ask);
 
 // The line that ends a run which does not do its work: "Nothing has been changed.", or, after
 // offer_rollback put a run back earlier in this one, "Nothing else has been changed.".
@@ -55,6 +57,7 @@ std::optional<std::string> latest_backup(std::string_view folder_base);
 // --undo: the newest finished run of the program in this home is named with its date and
 // asked about; Y puts back what it changed, removes what it created and marks the folder
 // undone. The exit code: 0, or the code of what failed.
-int undo_latest_run(const std::string &program, std::string_view folder_base, YesNoReader ask);
+// A damaged journal in a folder of the program newer than that run is not gone past (code 5).
+int undo_latest_run(const RunProgram &running, YesNoReader ask);
 
 } // namespace torva::installation

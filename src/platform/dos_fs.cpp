@@ -705,6 +705,12 @@ int close_file(FileHandle &file) {
     return dos_error::none;
 }
 
+int truncate_file(FileHandle &file, std::uint64_t size) {
+    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    if (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return errno_code();
+    return dos_error::none;
+}
+
 bool entry_exists(std::string_view name) {
     const listings::Operation operation;
     const HostName where = resolve(name);
@@ -1160,6 +1166,26 @@ int get_file_time(FileHandle &file, FileTime &time) {
     if (::fstat(file.fd(), &st) != 0) return errno_code();
     time.seconds = st.st_mtim.tv_sec;
     time.nanoseconds = st.st_mtim.tv_nsec;
+    return dos_error::none;
+}
+
+int get_change_time(FileHandle &file, FileTime &time) {
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0) return errno_code();
+    time.seconds = st.st_ctim.tv_sec;
+    time.nanoseconds = st.st_ctim.tv_nsec;
+    return dos_error::none;
+}
+
+int get_change_time(std::string_view name, FileTime &time) {
+    const listings::Operation operation;
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none) return where.error;
+    if (!where.exists) return dos_error::file_not_found;
+    const auto st = stat_of(where.host);
+    if (!st.ok) return errno_code();
+    time.seconds = st.st.st_ctim.tv_sec;
+    time.nanoseconds = st.st.st_ctim.tv_nsec;
     return dos_error::none;
 }
 

@@ -147,6 +147,8 @@ int sync_file(FileHandle &file); // to the disk, before a work file replaces a d
 // shows there.
 void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end);
 int close_file(FileHandle &file);
+// Cuts an open file back to `size` bytes.
+int truncate_file(FileHandle &file, std::uint64_t size);
 // Everything written to the file system that holds a directory, put on the disk in one go:
 // the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
 int sync_file_system(std::string_view directory);
@@ -231,5 +233,9 @@ int set_file_time(std::string_view name, const FileTime &time);
 // The same for an open file (one that is open for writing, to set its time).
 int get_file_time(FileHandle &file, FileTime &time);
 int set_file_time(FileHandle &file, const FileTime &time);
+// When the file itself last changed: its bytes, its name, its links or its mode. The host sets
+// it, and no program can set it back.
+int get_change_time(FileHandle &file, FileTime &time);
+int get_change_time(std::string_view name, FileTime &time);
 
 } // namespace torva::platform

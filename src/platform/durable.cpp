@@ -73,8 +73,12 @@ int set_entry_mode(std::string_view dos_name, unsigned mode) {
     if (const int code = places::open_place(where.host, places::LastLink::followed, place);
         code != dos_error::none)
         return code;
-    if (::fchmodat(place.folder.fd(), place.name.c_str(), static_cast<mode_t>(mode & 07777), 0) !=
-        0)
+    struct stat now;
+    if (::fstatat(place.folder.fd(), place.name.c_str(), &now, 0) != 0)
+        return dos_code_from_errno(errno);
+    // The permission bits only, and the set-group-ID bit a directory takes from its parent.
+    const mode_t bits = static_cast<mode_t>(mode & 0777u) | (now.st_mode & S_ISGID);
+    if (::fchmodat(place.folder.fd(), place.name.c_str(), bits, 0) != 0)
         return dos_code_from_errno(errno);
     return dos_error::none;
 }

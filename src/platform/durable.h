@@ -19,6 +19,9 @@ std::string parent_directory(std::string_view dos_name);
 
 // The permission bits of a directory (or file); 0 on success.
 int entry_mode(std::string_view dos_name, unsigned &mode);
+// Gives it the read, write and search bits of `mode` for owner, group and others. Set-user-ID,
+// set-group-ID and sticky bits are never set from `mode` (a mode read back from a file could
+// ask for any); a set-group-ID bit the host gave a new directory from its parent stays.
 int set_entry_mode(std::string_view dos_name, unsigned mode);
 
 // A data file replaced across file systems is first copied beside it under a hidden name of its

@@ -53,14 +53,15 @@ int main(int argc, char **argv) {
          pf::exit_help::signalled}};
     const auto options = pf::start_program(argc, argv, info);
     const bool undo = std::find(options.begin(), options.end(), "--undo") != options.end();
+    const in::RunProgram running{"TVSETUP", "TVSETUP"};
     if (undo) {
         torva::console::start_line_console();
-        in::offer_rollback(in::read_yes_or_no);
-        torva::platform::end_program(in::undo_latest_run("TVSETUP", "TVSETUP", in::read_yes_or_no));
+        in::offer_rollback(running, in::read_yes_or_no);
+        torva::platform::end_program(in::undo_latest_run(running, in::read_yes_or_no));
     }
     torva::console::install_serial_exit_hook();
     torva::console::start_screen_console();
     // A run cut short is put back, or left as it is, before the menu.
-    in::offer_rollback(in::read_yes_or_no);
+    in::offer_rollback(running, in::read_yes_or_no);
     torva::platform::end_program(torva::setup::run_setup());
 }

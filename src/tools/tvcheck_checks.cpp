@@ -11,9 +11,11 @@
 #include "datafiles/telegard_status.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
+#include "installation/run_journals.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_view.h"
+#include "platform/failure.h"
 #include "platform/drive_map.h"
 
 namespace torva::tools {
@@ -305,15 +307,41 @@ public:
             const bool latest =
                 i + 1 == r.backups.size() || r.backups[i + 1].program != backup.program;
             const std::string run = backup.program + " run " + std::to_string(backup.number);
-            if (backup.journal)
+            if (!backup.damage.empty())
+                damaged(backup.folder, run, backup.damage);
+            else if (backup.journal)
                 journal_state(backup, run);
             else
                 add(Level::ok, backup.folder, run + ": " + backup_state(backup, latest));
+        }
+        // TVSETUP's folders tell nothing of the release, but one the programs pass over is
+        // said as the conversions' are.
+        for (const in::RunProgram &program : in::run_programs) {
+            if (program.name != "TVSETUP") continue;
+            for (const int number : in::backup_numbers(program.folder_base)) {
+                const in::FoundRun found =
+                    in::look_at_run(in::backup_folder_name(program.folder_base, number), program);
+                const std::string run = std::string(program.folder_base) + " run " +
+                                        std::to_string(number);
+                if (!found.damage.empty())
+                    damaged(pf::full_path(found.folder), run, found.damage);
+            }
         }
         for (const std::string &work : in::leftover_work_folders())
             add(Level::warn, pf::full_path(work),
                 "a backup that was never completed; nothing had changed, and the next "
                 "conversion removes it");
+    }
+
+    // A folder whose journal no run of ours wrote as it stands: what is wrong, and what it holds.
+    void damaged(const std::string &folder, const std::string &run, const std::string &damage) {
+        std::string held;
+        for (const pf::DirEntry &entry : pf::find_entries(folder + "\\*.*"))
+            held += (held.empty() ? "" : ", ") + entry.name + (entry.is_directory ? "\\" : "");
+        add(Level::fail, folder,
+            run + ": its journal is damaged or not this installation's (" + damage +
+                "); no program rolls it back or undoes it. It holds " +
+                (held.empty() ? std::string("nothing") : held) + ".");
     }
 
     // What the run's journal says of it.
@@ -332,6 +360,10 @@ public:
                 by + ": rolled back " + journal.state_time + "; the folder is on its way out");
             return;
         case in::RunState::planned:
+            add(Level::warn, backup.folder,
+                by + ": its backup was never completed (no READY line), so nothing had changed "
+                     "and it holds nothing to roll back");
+            return;
         case in::RunState::ready:
         case in::RunState::undoing:
             break;
@@ -454,7 +486,11 @@ std::string text_report(const CheckReport &report) {
     for (const Finding &f : report.findings) {
         std::string level = level_name(f.level);
         level.resize(5, ' ');
-        out += pf::cp437_to_utf8(level + (f.path.empty() ? "" : f.path + ": ") + f.text) + "\n";
+        // Names of the host and texts of the files may hold any byte: none reaches the terminal
+        // as a control code.
+        out += pf::cp437_to_utf8(pf::escape_controls(level + (f.path.empty() ? "" : f.path + ": ") +
+                                                     f.text)) +
+               "\n";
     }
     out += pf::cp437_to_utf8("tvcheck: " + std::to_string(report.count(Level::ok)) + " OK, " +
                              std::to_string(report.count(Level::warn)) + " WARN, " +

@@ -110,7 +110,7 @@ inline Leftover leftover_in(const std::filesystem::path &home) {
             continue;
         }
         if (name != "JOURNAL.TXT") continue;
-        const auto journal = installation::parse_journal(TempDrive::read(entry.path()));
+        const auto journal = installation::parse_journal(TempDrive::read(entry.path())).journal;
         if (!journal) continue;
         if (journal->state == installation::RunState::ready ||
             journal->state == installation::RunState::undoing)

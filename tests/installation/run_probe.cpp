@@ -60,9 +60,10 @@ void rewrite(const std::string &name, const std::string &work) {
 
 int main(int argc, char **argv) {
     torva::console::start_line_console();
-    in::offer_rollback(read_answer);
+    const in::RunProgram probe{"run_probe", "PROBE"};
+    in::offer_rollback(probe, read_answer);
     if (argc > 1 && std::strcmp(argv[1], "--undo") == 0)
-        pf::end_program(in::undo_latest_run("run_probe", "PROBE", read_answer));
+        pf::end_program(in::undo_latest_run(probe, read_answer));
     torva::console::write("Continue(Y/N)? ");
     if (!read_answer()) pf::end_program(0);
 

@@ -33,42 +33,52 @@ TEST(JournalText, ReadsBackWhatItWroteAndTakesATornLastLineAsUnwritten) {
     journal.program = "conv12to13";
     journal.started = "2026-12-23 14:30:05";
     journal.made_parent = true;
-    journal.files = {{"USER.LST", "C:\\BBS\\GFILES\\USER.LST"}};
+    journal.files = {{"USER.LST", "C:\\BBS\\GFILES\\USER.LST", 9003,
+                      torva::platform::FileIdentity{2049, 131077}, std::nullopt},
+                     {"STATUS.DAT", "C:\\BBS\\MY FILES\\STATUS.DAT", 700, std::nullopt,
+                      0x1A2B3C4Du}};
     journal.absent_files = {"C:\\BBS\\GFILES\\USER.$$$"};
     journal.directories = {{0750, "C:\\BBS\\TEMP\\1"}};
     journal.absent_directories = {"C:\\BBS\\TEMP\\A"};
     const std::string text = in::journal_text(journal);
 
-    const auto ready = in::parse_journal(text);
-    ASSERT_TRUE(ready);
+    const auto ready = in::parse_journal(text).journal;
+    ASSERT_TRUE(ready) << in::parse_journal(text).problem;
     EXPECT_EQ(ready->state, in::RunState::ready);
     EXPECT_TRUE(ready->made_parent);
     EXPECT_EQ(ready->files.at(0).kept, "USER.LST");
     EXPECT_EQ(ready->files.at(0).path, "C:\\BBS\\GFILES\\USER.LST");
+    EXPECT_EQ(ready->files.at(0).size, 9003u);
+    EXPECT_EQ(ready->files.at(0).identity, (torva::platform::FileIdentity{2049, 131077}));
+    EXPECT_EQ(ready->files.at(1).path, "C:\\BBS\\MY FILES\\STATUS.DAT");
+    EXPECT_EQ(ready->files.at(1).crc, 0x1A2B3C4Du);
     EXPECT_EQ(ready->directories.at(0).mode, 0750u);
     EXPECT_EQ(ready->absent_directories.at(0), "C:\\BBS\\TEMP\\A");
     EXPECT_EQ(ready->absent_files.at(0), "C:\\BBS\\GFILES\\USER.$$$");
 
-    const auto finished =
-        in::parse_journal(text + in::state_line(in::RunState::finished, "2026-12-23 14:30:06"));
+    const std::string left = "LEFT 1786 1798000000.000012345 C:\\BBS\\MY FILES\\STATUS.DAT\r\n"
+                             "LEFT-NO-FILE C:\\BBS\\GFILES\\USER.$$$\r\n";
+    const auto finished = in::parse_journal(
+        text + left + in::state_line(in::RunState::finished, "2026-12-23 14:30:06")).journal;
     ASSERT_TRUE(finished);
     EXPECT_EQ(finished->state, in::RunState::finished);
     EXPECT_EQ(finished->state_time, "2026-12-23 14:30:06");
+    EXPECT_EQ(finished->left,
+              (std::vector<in::LeftFile>{
+                  {"C:\\BBS\\MY FILES\\STATUS.DAT", true, 1786, 1798000000, 12345},
+                  {"C:\\BBS\\GFILES\\USER.$$$", false, 0, 0, 0}}));
 
-    const auto left =
-        in::parse_journal(text + "LEFT 1786 1798000000.000012345 C:\\BBS\\MY FILES\\A.DAT\r\n" +
-                          "LEFT-NO-FILE C:\\BBS\\B.DAT\r\n");
-    ASSERT_TRUE(left);
-    EXPECT_EQ(left->left, (std::vector<in::LeftFile>{
-                              {"C:\\BBS\\MY FILES\\A.DAT", true, 1786, 1798000000, 12345},
-                              {"C:\\BBS\\B.DAT", false, 0, 0, 0}}));
+    // A power cut in the middle of the FINISHED write: the run did not finish.
+    for (const std::string &torn : {text + "FINISHED 2026-12", text + left,
+                                    text + left.substr(0, 20)}) {
+        const auto journal_read = in::parse_journal(torn).journal;
+        ASSERT_TRUE(journal_read) << torn;
+        EXPECT_EQ(journal_read->state, in::RunState::ready);
+        EXPECT_TRUE(journal_read->left.empty());
+    }
 
-    const auto torn = in::parse_journal(text + "FINISHED 2026-12");
-    ASSERT_TRUE(torn);
-    EXPECT_EQ(torn->state, in::RunState::ready);
-
-    EXPECT_FALSE(in::parse_journal("USER.LST\r\n"));
-    EXPECT_FALSE(in::parse_journal(""));
+    EXPECT_FALSE(in::parse_journal("USER.LST\r\n").journal);
+    EXPECT_FALSE(in::parse_journal("").journal);
 }
 
 class ProbeRun : public ::testing::Test, OnMemoryDisk {

@@ -1,0 +1,178 @@
+#include "installation/run_journals.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "datafiles/system_config.h"
+#include "datafiles/telegard_status.h"
+#include "installation/backup.h"
+#include "installation/release_files.h"
+#include "platform/dos_fs.h"
+#include "platform/dos_names.h"
+#include "platform/failure.h"
+
+namespace torva::installation {
+namespace pf = torva::platform;
+namespace df = torva::datafiles;
+
+namespace {
+
+bool before(const pf::FileTime &a, const pf::FileTime &b) {
+    return std::pair(a.seconds, a.nanoseconds) < std::pair(b.seconds, b.nanoseconds);
+}
+
+// A folder as a prefix of the names in it: "C:\BBS\GFILES\".
+std::string place_of(std::string_view path) {
+    std::string text(path);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    while (!text.empty() && text.front() == ' ')
+        text.erase(text.begin());
+    if (text.empty()) return {};
+    std::string full = pf::full_path(pf::strip_trailing_backslashes(text));
+    if (full.empty()) return {};
+    if (full.back() != '\\') full += '\\';
+    return full;
+}
+
+// The folders a system record names, read as the record of whichever release its size shows.
+void add_record_places(std::string_view name, std::vector<std::string> &places) {
+    const FileFacts facts = file_facts(name);
+    if (!facts.exists) return;
+    std::vector<std::string> paths;
+    if (facts.size >= sizeof(df::TelegardStatus) && facts.size < sizeof(df::SystemConfig)) {
+        if (const auto t = read_record<df::TelegardStatus>(name, 0))
+            paths = {t->gfiles_path.str(), t->afiles_path.str(), t->menus_path.str(),
+                     t->trap_path.str(),   t->msgs_path.str(),   t->tfiles_path.str(),
+                     t->temp_path.str(),   t->swap_path.str()};
+    } else if (const auto s = read_record<df::SystemConfig>(name, 0)) {
+        paths = {s->stuff_path.str(), s->gfiles_path.str(), s->afiles_path.str(),
+                 s->menus_path.str(), s->trap_path.str(),   s->msgs_path.str(),
+                 s->tfiles_path.str(), s->temp_path.str(),  s->swap_path.str()};
+    }
+    for (const std::string &path : paths)
+        if (std::string place = place_of(path); !place.empty()) places.push_back(place);
+}
+
+// Where the runs of the installation keep their files: the home directory and the folders its
+// system record names, as it is now and as the folder kept it. TVSETUP makes the folders the
+// SysOp types, which its journal names as directories.
+std::vector<std::string> installation_places(std::string_view folder, const Journal &journal) {
+    std::vector<std::string> places{place_of(".")};
+    for (const char *name : {"STUFF.DAT", "STATUS.DAT"}) {
+        add_record_places(name, places);
+        const std::string full = pf::full_path(name);
+        for (const KeptFile &kept : journal.files)
+            if (kept.path == full) add_record_places(std::string(folder) + "\\" + kept.kept, places);
+    }
+    if (journal.program == "TVSETUP") {
+        for (const KeptDirectory &d : journal.directories)
+            places.push_back(d.path + "\\");
+        for (const std::string &d : journal.absent_directories)
+            places.push_back(d + "\\");
+    }
+    return places;
+}
+
+std::string outside_places(std::string_view folder, const Journal &journal) {
+    const std::vector<std::string> places = installation_places(folder, journal);
+    const auto inside = [&](const std::string &path) {
+        const std::string as_place = path + "\\";
+        return std::any_of(places.begin(), places.end(),
+                           [&](const std::string &place) { return as_place.starts_with(place); });
+    };
+    std::vector<std::string> names;
+    for (const KeptFile &f : journal.files)
+        names.push_back(f.path);
+    for (const std::string &f : journal.absent_files)
+        names.push_back(f);
+    for (const KeptDirectory &d : journal.directories)
+        names.push_back(d.path);
+    for (const std::string &d : journal.absent_directories)
+        names.push_back(d);
+    for (const std::string &name : names)
+        if (!inside(name))
+            return "it names " + name + ", outside the home directory and the folders of the "
+                                        "installation";
+    return {};
+}
+
+// What a journal that stops at READY says was not there, against what is there: a run makes
+// its files and directories after its journal, so one that was last changed before it is not
+// the run's.
+std::string there_before(const JournalReading &reading) {
+    const Journal &journal = reading.journal;
+    for (const std::string &name : journal.absent_files) {
+        pf::FileTime changed;
+        if (pf::file_exists(name) && pf::get_change_time(name, changed) == 0 &&
+            before(changed, reading.changed))
+            return "it says " + name + " held no file, but that file was there, unchanged, "
+                                       "before the journal was written";
+    }
+    for (const std::string &name : journal.absent_directories) {
+        pf::FileTime changed;
+        if (directory_exists(name) && pf::get_change_time(name, changed) == 0 &&
+            before(changed, reading.changed))
+            return "it says the directory " + name + " was not there, but it was there, "
+                                                     "unchanged, before the journal was written";
+    }
+    return {};
+}
+
+std::string damage_of(std::string_view folder, const JournalReading &reading,
+                      const RunProgram &running) {
+    using Status = JournalReading::Status;
+    switch (reading.status) {
+    case Status::absent:
+        return {};
+    case Status::damaged:
+        return reading.problem;
+    case Status::unreadable:
+        return "JOURNAL.TXT cannot be read (" + pf::describe_dos_error(reading.code) + ")";
+    case Status::read:
+        break;
+    }
+    const Journal &journal = reading.journal;
+    const std::string base = folder_base_of(folder);
+    const auto known = std::find_if(std::begin(run_programs), std::end(run_programs),
+                                    [&](const RunProgram &p) { return p.name == journal.program; });
+    const bool own = journal.program == running.name && base == running.folder_base;
+    if (!own) {
+        if (known == std::end(run_programs))
+            return "it names the program " + journal.program + ", which keeps no backup folders";
+        if (known->folder_base != base)
+            return "it names " + journal.program + ", whose backup folders are BACKUP\\" +
+                   std::string(known->folder_base) + ".nnn";
+    }
+    if (std::string outside = outside_places(folder, journal); !outside.empty()) return outside;
+    if (journal.state == RunState::ready) return there_before(reading);
+    return {};
+}
+
+} // namespace
+
+std::string folder_base_of(std::string_view folder) {
+    const std::string_view name = pf::last_component(folder);
+    return std::string(name.substr(0, name.find('.')));
+}
+
+FoundRun look_at_run(std::string_view folder, const RunProgram &running) {
+    FoundRun run{std::string(folder), read_journal(folder), {}};
+    run.damage = damage_of(folder, run.reading, running);
+    return run;
+}
+
+std::vector<FoundRun> find_runs(const RunProgram &running) {
+    std::vector<FoundRun> runs;
+    for (const std::string &folder : all_backup_folders())
+        runs.push_back(look_at_run(folder, running));
+    return runs;
+}
+
+std::string damaged_run_text(const FoundRun &run) {
+    return "Passed over: the journal in " + pf::escape_controls(pf::full_path(run.folder)) +
+           " is damaged or not this installation's (" + pf::escape_controls(run.damage) +
+           "); nothing in that folder is acted on.";
+}
+
+} // namespace torva::installation
