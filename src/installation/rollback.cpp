@@ -20,64 +20,47 @@ void sync_parent(std::string_view name, std::vector<std::string> &left) {
         left.push_back(std::string(name) + ": its directory could not be written to the disk");
 }
 
-enum class Match { same, different, unreadable };
-
-// Whether the file under `name` is the one the journal recorded as kept: the very file (a
-// link) or the same bytes (a copy), of the same size. Journals of the first version recorded
-// nothing to check but that a file is there.
-Match holds_kept(const std::string &name, const KeptFile &kept) {
-    if (!pf::file_exists(name)) return Match::different;
-    pf::FileHandle file;
-    if (pf::open_file(name, pf::OpenMode::read_only, file) != 0) return Match::unreadable;
-    std::uint64_t size = 0;
-    if (pf::file_size(file, size) != 0) return Match::unreadable;
-    if (!kept.identity && !kept.crc) return Match::same;
-    if (size != kept.size) return Match::different;
-    if (kept.identity) return pf::file_identity(file) == kept.identity ? Match::same : Match::different;
-    std::vector<char> block(256 * 1024);
-    std::uint32_t crc = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (pf::read_file(file, block.data(), block.size(), got) != 0) return Match::unreadable;
-        if (got == 0) break;
-        crc = crc32(crc, block.data(), got);
-    }
-    return crc == *kept.crc ? Match::same : Match::different;
-}
-
 bool changed_before(const std::string &name, const pf::FileTime &time) {
     pf::FileTime changed;
     return pf::get_change_time(name, changed) == 0 &&
            std::pair(changed.seconds, changed.nanoseconds) < std::pair(time.seconds, time.nanoseconds);
 }
 
+// Why the kept file cannot be put back, or nothing: gone from the folder (put back already
+// when the file in its place is the kept one), changed, or unreadable.
+std::string kept_problem(const std::string &base, const KeptFile &f) {
+    const std::string kept = base + "\\" + f.kept;
+    const std::string shown = f.path + " from " + pf::full_path(kept);
+    if (!pf::entry_exists(kept))
+        return holds_kept(f.path, f) == KeptMatch::same
+                   ? std::string()
+                   : shown + ": the kept file is missing from the folder";
+    switch (holds_kept(kept, f)) {
+    case KeptMatch::same:
+        return {};
+    case KeptMatch::different:
+        return shown + ": the kept file is not as the run kept it";
+    case KeptMatch::unreadable:
+        break;
+    }
+    return shown + ": the kept file cannot be read";
+}
+
 void put_back_file(const std::string &base, const KeptFile &f,
                    const std::optional<pf::FileTime> &untouched_before, PutBack &result) {
     const std::string kept = base + "\\" + f.kept;
-    const std::string shown = f.path + " from " + pf::full_path(kept);
-    if (!pf::entry_exists(kept)) {
-        // Gone from the folder: put back already, if the file in its place is the kept one.
-        if (holds_kept(f.path, f) != Match::same)
-            result.left.push_back(shown + ": the kept file is missing from the folder");
+    if (std::string problem = kept_problem(base, f); !problem.empty()) {
+        result.left.push_back(std::move(problem));
         return;
     }
-    switch (holds_kept(kept, f)) {
-    case Match::same:
-        break;
-    case Match::different:
-        result.left.push_back(shown + ": the kept file is not as the run kept it");
-        return;
-    case Match::unreadable:
-        result.left.push_back(shown + ": the kept file cannot be read");
-        return;
-    }
+    if (!pf::entry_exists(kept)) return;
     // The very file in its place was never replaced; nor was one unchanged since before the
     // run's journal was written.
     if (pf::file_identity(f.path) == pf::file_identity(kept)) return;
     if (untouched_before && pf::file_exists(f.path) && changed_before(f.path, *untouched_before))
         return;
     if (pf::replace_file(kept, f.path) != 0) {
-        result.left.push_back(shown);
+        result.left.push_back(f.path + " from " + pf::full_path(kept));
         return;
     }
     sync_parent(f.path, result.left);
@@ -108,6 +91,35 @@ bool remove_made_directory(const std::string &directory,
 }
 
 } // namespace
+
+KeptMatch holds_kept(const std::string &name, const KeptFile &kept) {
+    if (!pf::file_exists(name)) return KeptMatch::different;
+    pf::FileHandle file;
+    if (pf::open_file(name, pf::OpenMode::read_only, file) != 0) return KeptMatch::unreadable;
+    std::uint64_t size = 0;
+    if (pf::file_size(file, size) != 0) return KeptMatch::unreadable;
+    if (!kept.identity && !kept.crc) return KeptMatch::same;
+    if (size != kept.size) return KeptMatch::different;
+    if (kept.identity)
+        return pf::file_identity(file) == kept.identity ? KeptMatch::same : KeptMatch::different;
+    std::vector<char> block(256 * 1024);
+    std::uint32_t crc = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (pf::read_file(file, block.data(), block.size(), got) != 0) return KeptMatch::unreadable;
+        if (got == 0) break;
+        crc = crc32(crc, block.data(), got);
+    }
+    return crc == *kept.crc ? KeptMatch::same : KeptMatch::different;
+}
+
+std::vector<std::string> kept_files_not_as_kept(std::string_view folder, const Journal &journal) {
+    std::vector<std::string> problems;
+    for (const KeptFile &f : journal.files)
+        if (std::string problem = kept_problem(std::string(folder), f); !problem.empty())
+            problems.push_back(std::move(problem));
+    return problems;
+}
 
 PutBack put_back(std::string_view folder, const Journal &journal,
                  std::optional<pf::FileTime> untouched_before) {

@@ -24,6 +24,18 @@ struct PutBack {
     std::vector<std::string> stayed;
 };
 
+// Whether the file under `name` is the one the journal recorded as kept: the very file (a
+// link) or the same bytes (a copy), of the same size. Journals of the first version recorded
+// nothing to check but that a file is there.
+enum class KeptMatch { same, different, unreadable };
+KeptMatch holds_kept(const std::string &name, const KeptFile &kept);
+
+// What keeps the kept files from being put back, one line each in the form of put_back's
+// `left`: a kept file missing from the folder (and not in its place already), changed since it
+// was kept, or unreadable. Asked before a roll-back or an undo begins, so that it begins only
+// when it can put everything back.
+std::vector<std::string> kept_files_not_as_kept(std::string_view folder, const Journal &journal);
+
 // `untouched_before`, for a run cut short, is when its journal was written: a file that has
 // not changed since before then was never replaced by the run and stays as it is.
 PutBack put_back(std::string_view folder, const Journal &journal,

@@ -7,6 +7,7 @@
 #include "datafiles/telegard_status.h"
 #include "installation/backup.h"
 #include "installation/release_files.h"
+#include "installation/rollback.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
@@ -97,25 +98,43 @@ std::string outside_places(std::string_view folder, const Journal &journal) {
     return {};
 }
 
-// What a journal that stops at READY says was not there, against what is there: a run makes
-// its files and directories after its journal, so one that was last changed before it is not
-// the run's.
-std::string there_before(const JournalReading &reading) {
+// What a journal that stops at READY says, against what is there: a run changes files and
+// directories only after its journal is written, so a name it speaks of whose entry, or whose
+// folder, has not changed since before then shows what the run found. A name it calls empty
+// must still be empty; a kept file still in its place must be the kept one; a kept file or
+// directory gone from a folder unchanged since cannot have been taken away by the run.
+std::string there_before(std::string_view folder, const JournalReading &reading) {
     const Journal &journal = reading.journal;
-    for (const std::string &name : journal.absent_files) {
+    const auto unchanged = [&](const std::string &name) {
         pf::FileTime changed;
-        if (pf::file_exists(name) && pf::get_change_time(name, changed) == 0 &&
-            before(changed, reading.changed))
-            return "it says " + name + " held no file, but that file was there, unchanged, "
-                                       "before the journal was written";
+        return pf::get_change_time(name, changed) == 0 && before(changed, reading.changed);
+    };
+    const auto folder_unchanged = [&](const std::string &name) {
+        const std::string parent = pf::strip_trailing_backslashes(pf::folder_part(name));
+        return !parent.empty() && directory_exists(parent) && unchanged(parent);
+    };
+    const std::string was_there = ", but it was there, unchanged, before the journal was written";
+    const std::string was_not = ", but its folder has not changed since before the journal was "
+                                "written";
+    for (const std::string &name : journal.absent_files)
+        if (pf::file_exists(name) && unchanged(name))
+            return "it says " + name + " held no file" + was_there;
+    for (const std::string &name : journal.absent_directories)
+        if (directory_exists(name) && unchanged(name))
+            return "it says the directory " + name + " was not there" + was_there;
+    for (const KeptFile &kept : journal.files) {
+        if (pf::file_exists(kept.path)) {
+            if (unchanged(kept.path) && holds_kept(kept.path, kept) == KeptMatch::different &&
+                holds_kept(std::string(folder) + "\\" + kept.kept, kept) == KeptMatch::same)
+                return "it keeps for " + kept.path + " a file that is not the one there "
+                                                     "before the journal was written";
+        } else if (folder_unchanged(kept.path)) {
+            return "it keeps " + kept.path + ", which is gone" + was_not;
+        }
     }
-    for (const std::string &name : journal.absent_directories) {
-        pf::FileTime changed;
-        if (directory_exists(name) && pf::get_change_time(name, changed) == 0 &&
-            before(changed, reading.changed))
-            return "it says the directory " + name + " was not there, but it was there, "
-                                                     "unchanged, before the journal was written";
-    }
+    for (const KeptDirectory &d : journal.directories)
+        if (!directory_exists(d.path) && folder_unchanged(d.path))
+            return "it says the directory " + d.path + " was there, which is gone" + was_not;
     return {};
 }
 
@@ -145,7 +164,7 @@ std::string damage_of(std::string_view folder, const JournalReading &reading,
                    std::string(known->folder_base) + ".nnn";
     }
     if (std::string outside = outside_places(folder, journal); !outside.empty()) return outside;
-    if (journal.state == RunState::ready) return there_before(reading);
+    if (journal.state == RunState::ready) return there_before(folder, reading);
     return {};
 }
 

@@ -40,10 +40,14 @@ ActiveRun &active() {
     return *run;
 }
 
-void report_left(const std::vector<std::string> &left, const std::string &folder) {
+void report_not_put_back(const std::vector<std::string> &left) {
     console::write_line("Could not put back:");
     for (const std::string &line : left)
         console::write_line("  " + pf::escape_controls(line));
+}
+
+void report_left(const std::vector<std::string> &left, const std::string &folder) {
+    report_not_put_back(left);
     console::write_line("The backup folder " + pf::escape_controls(pf::full_path(folder)) +
                         " keeps them; the next run offers to roll back again.");
 }
@@ -255,6 +259,11 @@ void offer_rollback(const RunProgram &running, YesNoReader ask) {
             console::write_line(nothing_changed_line());
             pf::end_program(0);
         }
+        if (const auto problems = kept_files_not_as_kept(found.folder, journal); !problems.empty()) {
+            report_left(problems, found.folder);
+            console::write_line(nothing_changed_line());
+            pf::end_program(pf::dos_error::access_denied);
+        }
         // A run cut short changed nothing that has not changed since its journal was written.
         const PutBack back =
             put_back(found.folder, journal,
@@ -347,6 +356,11 @@ int undo_latest_run(const RunProgram &running, YesNoReader ask) {
     if (!ask()) {
         console::write_line(nothing_changed_line());
         return 0;
+    }
+    if (const auto problems = kept_files_not_as_kept(target->folder, journal); !problems.empty()) {
+        report_not_put_back(problems);
+        console::write_line(nothing_changed_line());
+        return pf::dos_error::access_denied;
     }
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
