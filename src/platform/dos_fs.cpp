@@ -706,7 +706,8 @@ int close_file(FileHandle &file) {
 }
 
 int truncate_file(FileHandle &file, std::uint64_t size) {
-    if (const int fault = fault_point(); fault != dos_error::none) return fault;
+    // No fault point: it takes back a write the disk did not keep, at once, so that nothing
+    // reads what the disk may have lost.
     if (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return errno_code();
     return dos_error::none;
 }

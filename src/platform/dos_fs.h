@@ -147,7 +147,7 @@ int sync_file(FileHandle &file); // to the disk, before a work file replaces a d
 // shows there.
 void write_behind(FileHandle &file, std::uint64_t earlier, std::uint64_t begin, std::uint64_t end);
 int close_file(FileHandle &file);
-// Cuts an open file back to `size` bytes.
+// Cuts an open file back to `size` bytes: how a write whose sync failed is taken back.
 int truncate_file(FileHandle &file, std::uint64_t size);
 // Everything written to the file system that holds a directory, put on the disk in one go:
 // the many files of one batch of moves cost one sync, not one each. 101 when a write failed.
