@@ -478,7 +478,8 @@ JournalReading read_journal(std::string_view folder) {
                           " bytes, more than any run writes";
         return reading;
     }
-    (void)pf::get_change_time(file, reading.changed);
+    if (pf::get_birth_time(file, reading.written) != 0)
+        (void)pf::get_change_time(file, reading.written);
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
     char block[64 * 1024];

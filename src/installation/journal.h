@@ -111,9 +111,10 @@ struct JournalReading {
     Journal journal;
     std::string problem;
     int code = 0;
-    // When the journal's file last changed: its last line written. The host sets it and no
-    // program can set it back, so it tells what was there before the journal was written.
-    platform::FileTime changed;
+    // When the journal was written: the time its file was made, or where the file system keeps
+    // none, when it last changed. The host sets it and no program can set it back, so it tells
+    // what was there, unchanged, before the run began to change anything.
+    platform::FileTime written;
 };
 
 // Files in a backup folder ("C:\BBS\BACKUP\CONV1213.001"). Each returns a DOS error code.

@@ -107,7 +107,7 @@ std::string there_before(std::string_view folder, const JournalReading &reading)
     const Journal &journal = reading.journal;
     const auto unchanged = [&](const std::string &name) {
         pf::FileTime changed;
-        return pf::get_change_time(name, changed) == 0 && before(changed, reading.changed);
+        return pf::get_change_time(name, changed) == 0 && before(changed, reading.written);
     };
     const auto folder_unchanged = [&](const std::string &name) {
         const std::string parent = pf::strip_trailing_backslashes(pf::folder_part(name));

@@ -268,7 +268,7 @@ void offer_rollback(const RunProgram &running, YesNoReader ask) {
         const PutBack back =
             put_back(found.folder, journal,
                      journal.state == RunState::ready
-                         ? std::optional<pf::FileTime>(found.reading.changed)
+                         ? std::optional<pf::FileTime>(found.reading.written)
                          : std::nullopt);
         if (!back.left.empty()) {
             report_left(back.left, found.folder);

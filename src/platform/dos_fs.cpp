@@ -1178,6 +1178,15 @@ int get_change_time(FileHandle &file, FileTime &time) {
     return dos_error::none;
 }
 
+int get_birth_time(FileHandle &file, FileTime &time) {
+    struct statx st;
+    if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BTIME, &st) != 0) return errno_code();
+    if ((st.stx_mask & STATX_BTIME) == 0) return 1;
+    time.seconds = st.stx_btime.tv_sec;
+    time.nanoseconds = st.stx_btime.tv_nsec;
+    return dos_error::none;
+}
+
 int get_change_time(std::string_view name, FileTime &time) {
     const listings::Operation operation;
     const HostName where = resolve(name);

@@ -237,5 +237,8 @@ int set_file_time(FileHandle &file, const FileTime &time);
 // it, and no program can set it back.
 int get_change_time(FileHandle &file, FileTime &time);
 int get_change_time(std::string_view name, FileTime &time);
+// When the file was made, where the file system keeps it (1 when it keeps none). The host sets
+// it once, and nothing changes it after.
+int get_birth_time(FileHandle &file, FileTime &time);
 
 } // namespace torva::platform

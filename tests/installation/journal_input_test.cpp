@@ -303,8 +303,16 @@ TEST(FinishedLineNotOnTheDisk, LeavesARunThatTheNextRunRollsBack) {
     fs::remove(tally);
     ASSERT_EQ(differences(tree_of(drive.root()), before), "");
 
-    for (long at = 1; at <= operations; ++at) {
+    // The tally is written before the roll-back of the exit procedures, which the walk goes
+    // on into until a run ends without being stopped.
+    for (long at = 1;; ++at) {
+        ASSERT_LT(at, operations + 1000);
         const ProgramResult run = run_with_fault(conv12to13, {}, "Y", at, "kill", failing);
+        if (run.exit_code == 101) {
+            ASSERT_GT(at, operations);
+            ASSERT_EQ(differences(tree_of(drive.root()), before), "") << run.out;
+            break;
+        }
         ASSERT_EQ(run.exit_code, 137) << "operation " << at << "\n" << run.out;
         const std::string how = run.out + run_after_kill(conv12to13, drive.home()).out;
         const Tree now = tree_of(drive.root());
