@@ -1,4 +1,5 @@
 #include "installation/transaction.h"
+#include "installation/run_guard.h"
 
 #include <cstdint>
 #include <string>
@@ -154,6 +155,7 @@ bool anything_to_keep(const RunPlan &plan) {
 }
 
 void begin_run(const RunPlan &plan) {
+    check_bbs_not_running(read_yes_or_no);
     const std::uint64_t needed = room_needed(plan) + journal_room;
     const std::int64_t available = pf::free_bytes_at(".");
     if (available >= 0 && needed > static_cast<std::uint64_t>(available)) {
@@ -243,6 +245,7 @@ void offer_rollback(YesNoReader ask) {
             console::write_line(nothing_changed_line());
             pf::end_program(0);
         }
+        check_bbs_not_running(ask);
         const auto left = put_back(found.folder, journal);
         if (!left.empty()) {
             report_left(left, found.folder);
@@ -317,6 +320,7 @@ int undo_latest_run(const std::string &program, std::string_view folder_base, Ye
         console::write_line(nothing_changed_line());
         return 0;
     }
+    check_bbs_not_running(ask);
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
     const auto left = put_back(target->folder, target->journal);
