@@ -12,13 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a /proc link leads, when it is a host path: not a pipe, a socket or a file deleted.
+// Where a /proc link leads, when it is a host path (not a pipe or a socket). A file deleted
+// since it was opened still names the folder the emulator works in.
 std::optional<fs::path> link_target(const fs::path &link) {
     std::error_code ec;
-    const fs::path target = fs::read_symlink(link, ec);
-    if (ec || !target.is_absolute() || target.string().ends_with(" (deleted)"))
-        return std::nullopt;
-    return target;
+    std::string target = fs::read_symlink(link, ec).string();
+    if (ec || !target.starts_with('/')) return std::nullopt;
+    if (target.ends_with(" (deleted)")) target.resize(target.size() - 10);
+    return fs::path(target);
 }
 
 std::optional<EmulatorSighting> sighting_of(int pid) {
