@@ -363,11 +363,11 @@ void decide(ReleaseReport &report) {
         report.release = R::unknown;
     } else if (report.unfinished_run) {
         report.release = R::cut_short;
-        report.undecided.push_back("The journal in " + report.unfinished_run->folder +
-                                   (report.run_in_progress.empty()
-                                        ? " says its run was cut short before it finished."
-                                        : " is of an unfinished run: " + report.run_in_progress +
-                                              "."));
+        report.undecided.push_back(
+            "The journal in " + report.unfinished_run->folder +
+            (report.run_in_progress.empty()
+                 ? " says its run was cut short before it finished."
+                 : " is of an unfinished run: " + report.run_in_progress + "."));
     } else if (!report.work_files.empty()) {
         report.release = R::cut_short;
         report.undecided.push_back("Work files are left over: a run stopped before it ended.");

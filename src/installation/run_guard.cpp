@@ -27,7 +27,8 @@ void check_bbs_not_running(YesNoReader ask) {
     if (!seen) return;
     // Two lines, so that a long DOS name alone runs past the 80 columns.
     console::write_line(pf::sighting_text(*seen) + ":");
-    console::write_line("the BBS may be running, and what it writes during this run would be lost.");
+    console::write_line(
+        "the BBS may be running, and what it writes during this run would be lost.");
     console::write("Go on anyway(Y/N)? ");
     if (!ask()) {
         console::write_line(nothing_changed_line());

@@ -119,8 +119,8 @@ std::string process_start_time(int pid) {
         if (line.starts_with("btime ")) boot = std::atoll(line.c_str() + 6);
     const long per_second = ::sysconf(_SC_CLK_TCK);
     if (boot <= 0 || per_second <= 0) return {};
-    const std::time_t started =
-        static_cast<std::time_t>(boot + static_cast<long long>(ticks / static_cast<unsigned long long>(per_second)));
+    const std::time_t started = static_cast<std::time_t>(
+        boot + static_cast<long long>(ticks / static_cast<unsigned long long>(per_second)));
     std::tm local{};
     if (::localtime_r(&started, &local) == nullptr) return {};
     char text[16];

@@ -87,7 +87,10 @@ std::function<void(ReleaseHome &)> converted(R r, const char *program, const cha
 
 const Writer writers[] = {
     {"TVSETUP", TORVA_TVSETUP, {}, initialize, sysop_home},
-    {"TVSETUP --undo", TORVA_TVSETUP, {"--undo"}, "Y",
+    {"TVSETUP --undo",
+     TORVA_TVSETUP,
+     {"--undo"},
+     "Y",
      [](ReleaseHome &home) {
          sysop_home(home);
          ASSERT_EQ(home.run_tvsetup().exit_code, 0);
@@ -98,13 +101,25 @@ const Writer writers[] = {
     {"conv10to12", TORVA_CONV10TO12, {}, "Y", release(R::release_1)},
     {"conv11to12", TORVA_CONV11TO12, {}, "Y", release(R::release_11)},
     {"conv12to13", TORVA_CONV12TO13, {}, "Y", release(R::release_12)},
-    {"tgconv --undo", TORVA_TGCONV, {"--undo"}, "Y",
+    {"tgconv --undo",
+     TORVA_TGCONV,
+     {"--undo"},
+     "Y",
      converted(R::telegard_25, TORVA_TGCONV, "Y1\r")},
-    {"conv10to12 --undo", TORVA_CONV10TO12, {"--undo"}, "Y",
+    {"conv10to12 --undo",
+     TORVA_CONV10TO12,
+     {"--undo"},
+     "Y",
      converted(R::release_1, TORVA_CONV10TO12, "Y")},
-    {"conv11to12 --undo", TORVA_CONV11TO12, {"--undo"}, "Y",
+    {"conv11to12 --undo",
+     TORVA_CONV11TO12,
+     {"--undo"},
+     "Y",
      converted(R::release_11, TORVA_CONV11TO12, "Y")},
-    {"conv12to13 --undo", TORVA_CONV12TO13, {"--undo"}, "Y",
+    {"conv12to13 --undo",
+     TORVA_CONV12TO13,
+     {"--undo"},
+     "Y",
      converted(R::release_12, TORVA_CONV12TO13, "Y")},
 };
 
@@ -137,9 +152,8 @@ TEST(HomeLock, ADryRunAndTvcheckTakeNoLockAndTvcheckCallsTheHoldersRunInProgress
     EXPECT_NE(cut_short.out.find("cut short"), std::string::npos) << cut_short.out;
 
     HeldLock lock(home.home());
-    const std::string in_progress =
-        "a run of " + comm_of(::getpid()) + " (process " + std::to_string(::getpid()) +
-        ") is in progress";
+    const std::string in_progress = "a run of " + comm_of(::getpid()) + " (process " +
+                                    std::to_string(::getpid()) + ") is in progress";
     const ProgramResult check = home.run(tvcheck, "");
     EXPECT_NE(check.out.find("WARN C:\\BBS\\BACKUP\\CONV1213.001: CONV1213 run 1 (conv12to13, "
                              "begun 2026-12-23 14:30:05): " +
@@ -202,8 +216,8 @@ bool wait_for(const std::function<bool()> &done) {
 TEST(HomeLock, AHolderKilledOutrightLetsTheNextRunProceed) {
     ReleaseHome home;
     home.build(R::release_12);
-    const fs::path output = home.drive.root().parent_path() /
-                            (home.drive.root().filename().string() + "-first.out");
+    const fs::path output =
+        home.drive.root().parent_path() / (home.drive.root().filename().string() + "-first.out");
     WaitingRun first(TORVA_CONV12TO13, output, home.drive.root().string());
     ASSERT_TRUE(wait_for([&] { return TempDrive::read(output).ends_with("Continue(Y/N)? "); }));
 

@@ -116,16 +116,24 @@ TEST(HomeLock, TheRefusalLineNamesTheHolderOrAnotherProgram) {
         const char *line;
     };
     const Case cases[] = {
-        {{4711, "conv12to13", "14:30:05"}, "C:\\BBS",
+        {{4711, "conv12to13", "14:30:05"},
+         "C:\\BBS",
          "conv12to13 (process 4711, started 14:30:05) is working on C:\\BBS; nothing has been "
          "changed."},
-        {{4711, "TVSETUP", ""}, "D:\\", "TVSETUP (process 4711) is working on D:\\; nothing has "
-                                        "been changed."},
-        {{0, "", ""}, "C:\\BBS", "Another program is working on C:\\BBS; nothing has been changed."},
-        {{4711, "", "14:30:05"}, "C:\\BBS",
+        {{4711, "TVSETUP", ""},
+         "D:\\",
+         "TVSETUP (process 4711) is working on D:\\; nothing has "
+         "been changed."},
+        {{0, "", ""},
+         "C:\\BBS",
          "Another program is working on C:\\BBS; nothing has been changed."},
-        {{1, "x", ""}, "C:\\B\x1b[2J", "x (process 1) is working on C:\\B\\x1B[2J; nothing has been "
-                                       "changed."},
+        {{4711, "", "14:30:05"},
+         "C:\\BBS",
+         "Another program is working on C:\\BBS; nothing has been changed."},
+        {{1, "x", ""},
+         "C:\\B\x1b[2J",
+         "x (process 1) is working on C:\\B\\x1B[2J; nothing has been "
+         "changed."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pf::home_locked_line(c.holder, c.home), c.line);
