@@ -37,6 +37,8 @@ bench: release
 	bench/conv12to13_vs_copy.sh build/release
 	bench/bench.py build/release
 	bench/tvdump_vs_od.sh build/release
+	cmake --build build/release -j $(JOBS) --target samples
+	bench/two_runs.py build/release
 
 # The Debian package, build/package/torva-tools_<version>_<arch>.deb: the programs, the manual
 # pages, README, changelog and the sample installations.

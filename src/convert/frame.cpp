@@ -16,6 +16,7 @@
 #include "datafiles/string_table.h"
 #include "datafiles/user_record.h"
 #include "installation/release_plan.h"
+#include "installation/run_guard.h"
 #include "installation/transaction.h"
 #include "platform/dos_names.h"
 #include "platform/exit_chain.h"
@@ -266,6 +267,7 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     codes.push_back({"65", "the installation is not of the release this program converts (it "
                            "says which program applies), or a run cut short is not rolled back "
                            "yet; nothing has been changed"});
+    codes.push_back(pf::exit_help::home_locked);
     codes.push_back(pf::exit_help::read_past_end);
     codes.push_back({"101", "disk full or write failed, or the room the run needs is not free "
                             "(nothing has been changed then)"});
@@ -289,6 +291,8 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
         pf::end_program(64);
     }
     installation::set_dry_run(asked("--dry-run"));
+    // One run at a time: another program working on this home is named before anything else.
+    if (!installation::dry_run()) installation::take_home_lock();
     console::start_line_console();
     // A run cut short is put back, or left as it is, before anything else; a dry run changes
     // nothing, and the release check then names the run cut short.

@@ -15,6 +15,7 @@
 #include "installation/run_journals.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
+#include "platform/home_lock.h"
 
 namespace torva::installation {
 namespace df = torva::datafiles;
@@ -348,6 +349,13 @@ void look_for_leftovers(ReleaseReport &report) {
     }
     for (const BackupFolder &backup : report.backups)
         if (backup.unfinished()) report.unfinished_run = backup;
+    if (!report.unfinished_run) return;
+    if (const auto holder = pf::home_lock_holder()) {
+        const std::string &program =
+            holder->program.empty() ? report.unfinished_run->journal->program : holder->program;
+        report.run_in_progress =
+            "a run of " + program + " (process " + std::to_string(holder->pid) + ") is in progress";
+    }
 }
 
 void decide(ReleaseReport &report) {
@@ -359,8 +367,11 @@ void decide(ReleaseReport &report) {
         report.release = R::unknown;
     } else if (report.unfinished_run) {
         report.release = R::cut_short;
-        report.undecided.push_back("The journal in " + report.unfinished_run->folder +
-                                   " says its run was cut short before it finished.");
+        report.undecided.push_back(
+            "The journal in " + report.unfinished_run->folder +
+            (report.run_in_progress.empty()
+                 ? " says its run was cut short before it finished."
+                 : " is of an unfinished run: " + report.run_in_progress + "."));
     } else if (!report.work_files.empty()) {
         report.release = R::cut_short;
         report.undecided.push_back("Work files are left over: a run stopped before it ended.");
@@ -452,7 +463,9 @@ std::string describe(const ReleaseReport &report) {
     if (report.release == R::cut_short && !report.work_files.empty())
         briefs += (briefs.empty() ? "" : ", ") + std::string("work files left over");
     std::string what;
-    if (report.release != R::unknown)
+    if (!report.run_in_progress.empty())
+        what = report.run_in_progress;
+    else if (report.release != R::unknown)
         what = std::string(release_name(report.release));
     else if (!report.candidates.empty() && !report.system_file.empty())
         what = report.candidates.text();
@@ -477,6 +490,8 @@ std::string next_step(const ReleaseReport &report) {
         return "nothing to do: the BBS can run (conv12to13 is for installations the BBS has "
                "kept a node list in)";
     case R::cut_short:
+        if (!report.run_in_progress.empty())
+            return "wait until it has ended, then run tvcheck again";
         if (report.unfinished_run && report.unfinished_run->journal)
             return "run " + report.unfinished_run->journal->program +
                    " again: it offers to roll the run of " +

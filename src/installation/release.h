@@ -95,6 +95,9 @@ struct ReleaseReport {
     std::vector<std::string> work_files;           // full DOS paths of leftover work files
     std::vector<BackupFolder> backups;             // oldest first, per program
     std::optional<BackupFolder> unfinished_run;    // one of `backups`, when a journal says so
+    // "a run of conv12to13 (process 4711) is in progress" when a live program holds the
+    // home's lock while a journal says its run is unfinished: not cut short, still going.
+    std::string run_in_progress;
 
     // The one release the files show, cut_short and unknown included; for a report with more
     // than one candidate, none.

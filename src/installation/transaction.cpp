@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "installation/release_plan.h"
 #include "installation/rollback.h"
+#include "installation/run_guard.h"
 #include "installation/run_journals.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
@@ -157,6 +158,7 @@ bool anything_to_keep(const RunPlan &plan) {
 }
 
 void begin_run(const RunPlan &plan) {
+    check_bbs_not_running(read_yes_or_no);
     const std::uint64_t needed = room_needed(plan) + journal_room;
     const std::int64_t available = pf::free_bytes_at(".");
     if (available >= 0 && needed > static_cast<std::uint64_t>(available)) {
@@ -264,6 +266,7 @@ void offer_rollback(const RunProgram &running, YesNoReader ask) {
             console::write_line(nothing_changed_line());
             pf::end_program(pf::dos_error::access_denied);
         }
+        check_bbs_not_running(ask);
         // A run cut short changed nothing that has not changed since its journal was written.
         const PutBack back =
             put_back(found.folder, journal,
@@ -362,6 +365,7 @@ int undo_latest_run(const RunProgram &running, YesNoReader ask) {
         console::write_line(nothing_changed_line());
         return pf::dos_error::access_denied;
     }
+    check_bbs_not_running(ask);
     if (const int code = record_state(target->folder, RunState::undoing); code != 0)
         pf::fail_file_operation("write", target->folder + "\\" + std::string(journal_name), code);
     const PutBack back = put_back(target->folder, journal);

@@ -297,6 +297,12 @@ std::optional<std::string> current_directory() {
     return to_text(current->dos);
 }
 
+std::optional<std::string> dos_name_of_host_path(const fs::path &host) {
+    const auto found = find_current_directory(host);
+    if (!found) return std::nullopt;
+    return to_text(found->dos);
+}
+
 std::string unmapped_directory_message() {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);

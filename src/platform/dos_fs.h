@@ -48,6 +48,10 @@ std::optional<std::filesystem::path> drive_folder(char drive);
 // Empty when the working directory lies under no mapped drive.
 std::optional<std::string> current_directory();
 
+// The DOS name of a host path that lies under a folder mapped as a drive
+// ("/srv/dos/BBS/GFILES/USER.LST" -> "C:\BBS\GFILES\USER.LST"); none when no drive holds it.
+std::optional<std::string> dos_name_of_host_path(const std::filesystem::path &host);
+
 // The message for a working directory under no mapped drive, naming the variable to set.
 std::string unmapped_directory_message();
 

@@ -56,6 +56,11 @@ inline constexpr HelpItem access_denied_with_backups{
          "the folders mapped as drives; also no backup folder number left, an --undo while a "
          "later run is not undone, and an --undo the disk could not finish (what it could not "
          "put back is listed, and the next run offers to roll back)"};
+// For the programs that change files: each takes the BBS home's lock first.
+inline constexpr HelpItem home_locked{
+    "75", "another program is working on this BBS home (one line names it: \"conv12to13 "
+          "(process 4711, started 14:30:05) is working on C:\\BBS; nothing has been "
+          "changed.\"); try again when it has ended"};
 inline constexpr HelpItem read_past_end{"100", "read past the end of a file: a data file is too "
                                                "short for the records a step reads"};
 inline constexpr HelpItem disk_full{"101", "disk full or write failed"};

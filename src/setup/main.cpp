@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/serial_port.h"
+#include "installation/run_guard.h"
 #include "installation/transaction.h"
 #include "platform/exit_chain.h"
 #include "platform/program_entry.h"
@@ -48,12 +49,15 @@ int main(int argc, char **argv) {
          pf::exit_help::access_denied_with_backups,
          {"64", "an argument it does not know, or a --transcript FILE that exists or cannot be "
                 "made; nothing was done"},
+         pf::exit_help::home_locked,
          pf::exit_help::read_past_end,
          {"101", "disk full or write failed, or the room a backup needs is not free"},
          pf::exit_help::signalled}};
     const auto options = pf::start_program(argc, argv, info);
     const bool undo = std::find(options.begin(), options.end(), "--undo") != options.end();
     const in::RunProgram running{"TVSETUP", "TVSETUP"};
+    // One run at a time: another program working on this home is named before the screen.
+    in::take_home_lock();
     if (undo) {
         torva::console::start_line_console();
         in::offer_rollback(running, in::read_yes_or_no);

@@ -17,6 +17,7 @@
 #include "platform/dos_view.h"
 #include "platform/failure.h"
 #include "platform/drive_map.h"
+#include "platform/emulator_processes.h"
 
 namespace torva::tools {
 namespace df = torva::datafiles;
@@ -84,7 +85,9 @@ public:
     void release() {
         const in::ReleaseReport &r = report_.release;
         Level level = Level::ok;
-        if (r.release == R::cut_short || (r.release == R::unknown && r.candidates.empty()))
+        if (!r.run_in_progress.empty())
+            level = Level::warn;
+        else if (r.release == R::cut_short || (r.release == R::unknown && r.candidates.empty()))
             level = Level::fail;
         else if (r.release == R::unknown)
             level = Level::warn;
@@ -119,6 +122,8 @@ public:
                 add(Level::warn, root, name + " is not mapped: " + mounted_as);
         }
         add(Level::ok, "", pf::drive_report().back());
+        if (const auto emulator = pf::emulator_on_drives())
+            add(Level::warn, "", pf::sighting_text(*emulator) + ": the BBS may be running");
     }
 
     void system_file() {
@@ -292,12 +297,15 @@ public:
 
     void leftovers() {
         const in::ReleaseReport &r = report_.release;
+        const Level level = r.run_in_progress.empty() ? Level::fail : Level::warn;
         for (const std::string &work : r.work_files)
-            add(Level::fail, work,
-                "a work file left over by a run that stopped; the data file beside it is as the "
-                "run found it or as it made it, whole");
+            add(level, work,
+                r.run_in_progress.empty()
+                    ? "a work file left over by a run that stopped; the data file beside it is "
+                      "as the run found it or as it made it, whole"
+                    : "a work file of " + r.run_in_progress);
         if (r.release == R::cut_short)
-            add(Level::fail, pf::full_path("."), "unfinished run: " + in::next_step(r));
+            add(level, pf::full_path("."), "unfinished run: " + in::next_step(r));
     }
 
     void backups() {
@@ -368,6 +376,10 @@ public:
         case in::RunState::undoing:
             break;
         }
+        const in::ReleaseReport &r = report_.release;
+        if (!r.run_in_progress.empty() && r.unfinished_run &&
+            r.unfinished_run->folder == backup.folder)
+            return add(Level::warn, backup.folder, by + ": " + r.run_in_progress);
         add(Level::fail, backup.folder,
             by + ": cut short; run " + journal.program +
                 " again: it offers to roll the run back (Y puts every file back)");
