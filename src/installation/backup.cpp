@@ -10,6 +10,7 @@
 #include "installation/transaction.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
+#include "platform/dos_view.h"
 #include "platform/durable.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
@@ -130,11 +131,12 @@ Failure compare_files(const std::string &original, const std::string &copy) {
 }
 
 // A name of its own in the folder for a kept file: its base name, or a numbered one when two
-// planned files share a base name.
+// planned files share a base name or the name is no 8.3 name, which the folder would take as
+// DOS cuts it (VERYLONGNAME.ANS and VERYLONGNAMEX.ANS both VERYLONG.ANS).
 std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept) {
     std::string name = pf::ascii_upper(pf::last_component(path));
     auto taken = [&](const std::string &candidate) {
-        return candidate == journal_name ||
+        return !pf::valid_83_name(candidate) || candidate == journal_name ||
                std::any_of(kept.begin(), kept.end(),
                            [&](const KeptFile &k) { return k.kept == candidate; });
     };
