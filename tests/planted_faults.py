@@ -64,6 +64,18 @@ FAULTS = [
      "if (next > 999)", "if (next > 998)"),
     ("a skipped node character's line of 79 characters split", "src/convert/release13.cpp",
      "path.size() <= 79", "path.size() < 79"),
+    ("the moves' copies named by a cut at the last dot, the plan's by the work-name rule",
+     "src/setup/file_moves.cpp",
+     "    const std::string work = platform::work_path(destination);\n",
+     "    const std::string work =\n"
+     "        std::string(destination.substr(0, destination.rfind('.'))) + \".$$$\";\n"),
+    ("leftover work files not looked for in AFILES and MENUS", "src/installation/release.cpp",
+     "    if (report.system)\n", "    if (false && report.system)\n"),
+    ("a file whose name is no 8.3 name kept under that name", "src/installation/backup.cpp",
+     "return !pf::valid_83_name(candidate) || candidate == journal_name ||",
+     "return candidate == journal_name ||"),
+    ("two replacements pending under one work name", "src/datafiles/file_replacement.cpp",
+     "if (pf::full_path(pending) == full_work)", "if (pf::full_path(pending) == full_work && false)"),
 ]
 
 

@@ -182,7 +182,7 @@ void patch_string_table(const std::vector<StringPatch> &patches) {
     auto table = df::read_first_record<df::StringTable>(name, pf::OpenMode::read_only);
     apply_string_patches(table, patches);
     // The table is one record: whatever followed it is not kept.
-    df::FileReplacement work(name, df::work_file_name(name),
+    df::FileReplacement work(name, pf::work_path(name),
                              df::FileReplacement::Report::work_file);
     work.write_record(table);
     work.commit();
@@ -192,7 +192,7 @@ void convert_protocol_list() {
     const std::string name = data_file_name(read_system_record("STUFF.DAT"), "POLIST.DAT");
     auto source = df::RecordFile<df::LegacyProtocolEntry>::open(name, pf::OpenMode::read_only);
     if (source.count() > MAX_PROTOCOLS) check_protocol_count(name);
-    df::FileReplacement work(name, df::work_file_name(name),
+    df::FileReplacement work(name, pf::work_path(name),
                              df::FileReplacement::Report::work_file);
     df::convert_records<df::LegacyProtocolEntry, df::ProtocolEntry>(
         source, work, [](const df::LegacyProtocolEntry &old_entry) {

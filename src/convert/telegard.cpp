@@ -84,7 +84,7 @@ void convert_status_dat() {
     auto source = df::RecordFile<df::TelegardStatus>::open("STATUS.DAT", pf::OpenMode::read_only);
     const df::SystemConfig config = convert_status_record(source.read_next());
     // The new record covers the old one; bytes of a longer file behind it stay.
-    df::FileReplacement work("STATUS.DAT", df::work_file_name("STATUS.DAT"),
+    df::FileReplacement work("STATUS.DAT", pf::work_path("STATUS.DAT"),
                              df::FileReplacement::Report::work_file);
     work.write_record(config);
     if (source.stream().byte_size() > sizeof config) {
@@ -112,7 +112,7 @@ void convert_modem_dat(std::string_view node) {
     const auto telegard = df::read_first_record<df::TelegardModem>(
         data_file_name(system, "MODEM.DAT"), pf::OpenMode::read_only);
     const std::string new_name = data_file_name(system, "MODEM" + std::string(node) + ".DAT");
-    df::FileReplacement work(new_name, df::work_file_name(new_name),
+    df::FileReplacement work(new_name, pf::work_path(new_name),
                              df::FileReplacement::Report::work_file);
     work.write_record(convert_modem_record(telegard));
     work.commit();

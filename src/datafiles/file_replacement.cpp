@@ -50,13 +50,6 @@ void forget_work_file(const std::string &name) {
 
 } // namespace
 
-std::string work_file_name(std::string_view name) {
-    const std::size_t base_start = pf::last_component_start(name);
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot < base_start) dot = name.size();
-    return std::string(name.substr(0, dot)) + ".$$$";
-}
-
 void check_replaceable(std::string_view target, std::string_view work) {
     if (const int code = pf::check_create_work_file(work); code != 0)
         pf::fail_file_operation("create", work, code);
@@ -67,12 +60,18 @@ void check_replaceable(std::string_view target, std::string_view work) {
 }
 
 void check_replaceable(std::string_view target) {
-    check_replaceable(target, work_file_name(target));
+    check_replaceable(target, pf::work_path(target));
 }
 
 FileReplacement::FileReplacement(std::string target, std::string work, Report report,
                                  pf::NewFileAccess access)
     : target_(std::move(target)), work_(std::move(work)), report_(report) {
+    // Two data files of one folder may have one work name (USER.LST and USER.DAT): a second
+    // replacement under a work name that one still pending has would write the first one's
+    // work file, so it is refused before it touches anything.
+    const std::string full_work = pf::full_path(work_);
+    for (const std::string &pending : pending_work_files())
+        if (pf::full_path(pending) == full_work) fail("create", pf::dos_error::access_denied);
     install_cleanup();
     pending_work_files().push_back(work_);
     if (const int code = pf::create_work_file(work_, target_, file_, access); code != 0) {

@@ -15,15 +15,12 @@
 
 namespace torva::datafiles {
 
-// The work file of a data file: its name with the extension "$$$" ("stuff.dat" -> "stuff.$$$").
-std::string work_file_name(std::string_view name);
-
 // Checked before a run changes its first file: the step that writes `work` and puts it in the
 // place of `target` must be able to (no directory or read-only file of either name, a folder
 // that takes them). Otherwise the program ends with the failure report and the code the step
 // would end with (3, 5), and nothing has changed.
 void check_replaceable(std::string_view target, std::string_view work);
-void check_replaceable(std::string_view target); // through its work file
+void check_replaceable(std::string_view target); // through platform::work_path(target)
 
 // The new version of one data file. Until commit() the data file is untouched; a replacement
 // dropped or cut short by the end of the program leaves it as it was and removes the work file.

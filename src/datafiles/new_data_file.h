@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafiles/file_replacement.h"
+#include "platform/dos_names.h"
 
 namespace torva::datafiles {
 
@@ -17,7 +18,7 @@ public:
     // made for `owner_and_group` only.
     explicit NewDataFile(std::string_view name,
                          platform::NewFileAccess access = platform::NewFileAccess::everyone)
-        : file_(std::string(name), work_file_name(name), FileReplacement::Report::data_file,
+        : file_(std::string(name), platform::work_path(name), FileReplacement::Report::data_file,
                 access) {}
 
     // Writes the next record: record 0 first, the others in order.

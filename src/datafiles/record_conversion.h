@@ -97,7 +97,7 @@ void update_in_place(std::string_view name, Change change) {
     auto source = RecordFile<Record>::open(name, platform::OpenMode::read_only);
     if (source.count() < 1)
         platform::fail_file_operation("read", name, platform::dos_error::read_past_end);
-    FileReplacement work(std::string(name), work_file_name(name),
+    FileReplacement work(std::string(name), platform::work_path(name),
                          FileReplacement::Report::work_file);
     console::Progress progress = record_progress(name, source.count());
     convert_records<Record, Record>(

@@ -7,11 +7,11 @@
 
 #include "console/progress.h"
 #include "installation/crc32.h"
-#include "datafiles/new_data_file.h"
 #include "installation/release_files.h"
 #include "installation/transaction.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_names.h"
+#include "platform/dos_view.h"
 #include "platform/durable.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
@@ -22,7 +22,6 @@ namespace pf = torva::platform;
 namespace {
 
 constexpr std::size_t block_bytes = 256 * 1024;
-constexpr std::string_view work_extension = "$$$";
 
 // `list` tells the lists apart in the plan's index of the names it holds.
 void add_once(std::unordered_set<std::string> &listed, char list, std::vector<std::string> &names,
@@ -138,11 +137,13 @@ Failure compare_files(const std::string &original, const std::string &copy) {
 }
 
 // A name of its own in the folder for a kept file: its base name, or a numbered one when two
-// planned files share a base name or the base name is none a kept file may have (a blank).
+// planned files share a base name or the name is no 8.3 name, which the folder would take as
+// DOS cuts it (VERYLONGNAME.ANS and VERYLONGNAMEX.ANS both VERYLONG.ANS), or none a journal
+// line can hold (a blank).
 std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept) {
     std::string name = pf::ascii_upper(pf::last_component(path));
     auto taken = [&](const std::string &candidate) {
-        return !is_kept_name(candidate) ||
+        return !pf::valid_83_name(candidate) || !is_kept_name(candidate) ||
                std::any_of(kept.begin(), kept.end(),
                            [&](const KeptFile &k) { return k.kept == candidate; });
     };
@@ -154,14 +155,10 @@ std::string kept_name(const std::string &path, const std::vector<KeptFile> &kept
     return name;
 }
 
-bool is_work_folder_name(const std::string &name) {
-    return name.size() > 4 && name.substr(name.size() - 4) == "." + std::string(work_extension);
-}
-
 } // namespace
 
 void RunPlan::replaces(std::string_view name) {
-    replaces(name, datafiles::work_file_name(name));
+    replaces(name, pf::work_path(name));
 }
 
 void RunPlan::replaces(std::string_view name, std::string_view work_name) {
@@ -172,8 +169,8 @@ void RunPlan::replaces(std::string_view name, std::string_view work_name) {
 
 void RunPlan::rewrites(std::string_view name) {
     add_once(listed, 'n', renamed, std::string(name));
-    add_once(listed, 'r', replaced, datafiles::work_file_name(name));
-    add_once(listed, 'w', work_files, datafiles::work_file_name(name));
+    add_once(listed, 'r', replaced, pf::work_path(name));
+    add_once(listed, 'w', work_files, pf::work_path(name));
 }
 
 void RunPlan::renames(std::string_view name) {
@@ -205,7 +202,7 @@ std::vector<int> backup_numbers(std::string_view folder_base) {
 std::vector<std::string> all_backup_folders() {
     std::vector<std::string> folders;
     for (const pf::DirEntry &entry : pf::find_entries(std::string(backup_parent) + "\\*.*"))
-        if (entry.is_directory && !is_work_folder_name(entry.name))
+        if (entry.is_directory && !pf::is_work_name(entry.name))
             folders.push_back(std::string(backup_parent) + "\\" + entry.name);
     std::sort(folders.begin(), folders.end());
     return folders;
@@ -213,10 +210,10 @@ std::vector<std::string> all_backup_folders() {
 
 std::vector<std::string> leftover_work_folders() {
     std::vector<std::string> folders;
-    const std::string whole = std::string(backup_parent) + "." + std::string(work_extension);
+    const std::string whole = pf::work_name(backup_parent);
     if (directory_exists(whole)) folders.push_back(whole);
     for (const pf::DirEntry &entry :
-         pf::find_entries(std::string(backup_parent) + "\\*." + std::string(work_extension)))
+         pf::find_entries(pf::work_name_mask(std::string(backup_parent) + "\\")))
         if (entry.is_directory) folders.push_back(std::string(backup_parent) + "\\" + entry.name);
     return folders;
 }
@@ -247,12 +244,11 @@ BackupWork plan_backup(std::string_view folder_base) {
     work.final_folder = backup_folder_name(folder_base, next);
     const std::string base_name = work.final_folder.substr(backup_parent.size() + 1);
     if (directory_exists(backup_parent)) {
-        work.work_folder = std::string(backup_parent) + "\\" + std::string(folder_base) + "." +
-                           std::string(work_extension);
+        work.work_folder = pf::work_path(work.final_folder);
         work.inner_folder = work.work_folder;
     } else {
         work.parent_made = true;
-        work.work_folder = std::string(backup_parent) + "." + std::string(work_extension);
+        work.work_folder = pf::work_name(backup_parent);
         work.inner_folder = work.work_folder + "\\" + base_name;
     }
     return work;

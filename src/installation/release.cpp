@@ -318,12 +318,20 @@ void look_at_backups(ReleaseReport &report) {
     report.evidence.push_back(e);
 }
 
+// Work files are left wherever a run cut short made them: in the home and GFILES, where the
+// conversions and TVSETUP replace data files, and in AFILES and MENUS, where TVSETUP's moves
+// copy the SysOp's files; EVENTS.TMP is tgconv's work file of EVENTS.DAT.
 void look_for_leftovers(ReleaseReport &report) {
-    std::vector<std::string> masks{"*.$$$"};
+    std::vector<std::string> masks{pf::work_name_mask("")};
     if (!report.gfiles_path.empty()) {
-        masks.push_back(report.gfiles_path + "*.$$$");
+        masks.push_back(pf::work_name_mask(report.gfiles_path));
         masks.push_back(report.gfiles_path + "EVENTS.TMP");
     }
+    if (report.system)
+        for (const std::string &folder :
+             {report.system->afiles_path.str(), report.system->menus_path.str()})
+            if (!folder.empty())
+                masks.push_back(pf::work_name_mask(pf::strip_trailing_backslashes(folder) + "\\"));
     for (const std::string &mask : masks)
         for (const pf::DirEntry &entry : pf::find_entries(mask))
             if (!entry.is_directory) {

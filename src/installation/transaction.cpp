@@ -77,7 +77,7 @@ void remove_rolled_back_folder(const std::string &folder, const Journal &journal
     const bool parent_goes = journal.made_parent && pf::find_entries(parent + "\\*.*").size() == 1;
     const std::string name(pf::last_component(folder));
     const std::string work =
-        parent_goes ? parent + ".$$$" : parent + "\\" + name.substr(0, name.rfind('.')) + ".$$$";
+        parent_goes ? pf::work_name(parent) : parent + "\\" + pf::work_name(name);
     if (pf::entry_exists(work)) (void)remove_folder(work);
     if (pf::rename_file(parent_goes ? parent : folder, work) != 0) return;
     (void)pf::sync_parent_directory(work);

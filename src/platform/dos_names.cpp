@@ -43,4 +43,31 @@ bool valid_new_name(std::string_view component) {
     return true;
 }
 
+std::string work_name(std::string_view name) {
+    constexpr std::size_t base_length = 8;
+    std::string base;
+    for (const char c : name.substr(0, name.find('.'))) {
+        if (base.size() == base_length) break;
+        if (static_cast<unsigned char>(c) < 128 && is_dos_name_character(c))
+            base += ascii_upper(c);
+    }
+    if (base.empty()) base = work_extension;
+    return base + "." + std::string(work_extension);
+}
+
+std::string work_path(std::string_view path) {
+    return std::string(folder_part(path)) + work_name(last_component(path));
+}
+
+bool is_work_name(std::string_view name) {
+    const std::string_view component = last_component(name);
+    return component.size() > work_extension.size() &&
+           component.substr(component.size() - work_extension.size() - 1) ==
+               "." + std::string(work_extension);
+}
+
+std::string work_name_mask(std::string_view folder) {
+    return std::string(folder) + "*." + std::string(work_extension);
+}
+
 } // namespace torva::platform

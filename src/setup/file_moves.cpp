@@ -64,16 +64,6 @@ std::int64_t destination_free_kb(std::string_view destination) {
                                         : disk_free_kb(destination);
 }
 
-// The work name of a copy: the destination's name with the extension "$$$", in its folder.
-// Two moves to one destination have one work name, which is how a batch tells them apart.
-std::string work_name_of(std::string_view destination) {
-    const std::string_view name = platform::last_component(destination);
-    std::string base(name.substr(0, name.find('.')));
-    if (base.size() > 8) base.resize(8);
-    if (base.empty()) base = "MOVE";
-    return std::string(platform::folder_part(destination)) + base + ".$$$";
-}
-
 // A folder for the calls that take a directory: the current one for a name without a folder.
 std::string folder_of(std::string_view name) {
     const std::string_view folder = platform::folder_part(name);
@@ -145,9 +135,11 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     std::uint64_t size = 0;
     if (const int code = platform::file_size(from, size); code != 0)
         platform::fail_file_operation("seek", source, code);
-    // A second move to a destination of the batch (a name DOS takes for one already moved):
-    // the first one is finished, so that this one sees what it wrote.
-    const std::string work = work_name_of(destination);
+    // A second move to a work name of the batch (a name DOS takes for one already moved, or
+    // another name of one work name: A.B.ANS after A.C.ANS, USER.DIR after USER.LST): the
+    // batch is finished first, so that no two copies are ever pending under one name and this
+    // one sees what the first wrote.
+    const std::string work = platform::work_path(destination);
     std::string full_work = platform::full_path(work);
     if (batch().work_names.count(full_work) > 0) {
         finish_moves();

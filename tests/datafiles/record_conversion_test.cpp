@@ -122,4 +122,27 @@ TEST_F(RecordConversionDeathTest, AnEmptyFileIsAReadPastItsEnd) {
                 ::testing::ExitedWithCode(100), "cannot read C:\\\\BBS\\\\USER.LST");
 }
 
+// USER.LST and USER.DAT have one work file: while the one is being replaced, the other is
+// refused, and the first one's work file stays as it is written.
+TEST_F(RecordConversionDeathTest, TwoReplacementsUnderOneWorkNameAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDrive::write(at("USER.LST"), "old list");
+    TempDrive::write(at("USER.DAT"), "old data");
+    EXPECT_EXIT(
+        {
+            FileReplacement list("USER.LST", torva::platform::work_path("USER.LST"),
+                                 FileReplacement::Report::work_file);
+            list.write("new list", 8);
+            FileReplacement data("user.dat", torva::platform::work_path("user.dat"),
+                                 FileReplacement::Report::work_file);
+            data.write("new data", 8);
+            data.commit();
+            list.commit();
+        },
+        ::testing::ExitedWithCode(5), R"(cannot create C:\\BBS\\USER\.\$\$\$)");
+    EXPECT_EQ(TempDrive::read(at("USER.LST")), "old list");
+    EXPECT_EQ(TempDrive::read(at("USER.DAT")), "old data");
+    EXPECT_FALSE(std::filesystem::exists(at("USER.$$$")));
+}
+
 } // namespace

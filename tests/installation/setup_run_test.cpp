@@ -3,7 +3,11 @@
 // it puts everything back at once, and --undo restores the installation before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fault_walk.h"
+#include "installation/release.h"
+#include "platform/dos_names.h"
 #include "platform/fault_points.h"
 
 namespace torva::testing {
@@ -30,8 +34,11 @@ protected:
         // The BBS has run since: a user file of its own.
         TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(1786, 'u'));
         TempDrive::write(drive.home() / "NEWMENU.MNU", "another menu");
+        add_files();
         installed = tree_of(drive.root());
     }
+    // Files of the SysOp's own put in the home for the re-initialization to move.
+    virtual void add_files() {}
     void reset() {
         for (const auto &entry : fs::directory_iterator(drive.root()))
             if (entry.path() != drive.home()) fs::remove_all(entry.path());
@@ -114,6 +121,141 @@ TEST_P(SetupFailureWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, SetupKillWalk, ::testing::Range(0, kill_shards));
 INSTANTIATE_TEST_SUITE_P(Shards, SetupFailureWalk, ::testing::Range(0, failure_shards));
+
+// A home whose names take a work name other than a cut at their last dot (A.B.ANS is made as
+// AFILES\A.$$$, .ANS as AFILES\$$$.$$$, MY MENU.MNU as MENUS\MYMENU.$$$), and pairs of names
+// with one work name in one destination (A.B.ANS and A.C.ANS, NOTES.ANS and NOTES.MSG,
+// USER.DIR beside USER.LST in GFILES). Every operation of the re-initialization is walked, a
+// kill and a failure at each.
+constexpr int odd_name_shards = 32;
+
+class OddNames : public SetupRun {
+protected:
+    void add_files() override {
+        for (const char *name :
+             {"A.B.ANS", "A.C.ANS", ".ANS", "NOTES.ANS", "NOTES.MSG", "USER.DIR", "MY MENU.MNU"})
+            TempDrive::write(drive.home() / name, std::string("the SysOp's ") + name);
+    }
+};
+
+class OddNamesKillWalk : public OddNames, public ::testing::WithParamInterface<int> {};
+class OddNamesFailureWalk : public OddNames, public ::testing::WithParamInterface<int> {};
+
+// The files with a work name on the drive, outside the backup folders, as DOS names them.
+std::vector<std::string> work_files_on(const fs::path &root) {
+    std::vector<std::string> found;
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (!entry.is_regular_file() || relative.find("BACKUP") != std::string::npos) continue;
+        if (!platform::is_work_name(relative)) continue;
+        std::string name = "C:\\" + relative;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        found.push_back(platform::ascii_upper(name));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A tree whose numbered kept files (KEPT0001.DAT) go by what they hold: which name of the
+// home gets which number follows the order in which its folder lists them, which a roll-back
+// changes.
+Tree numbered_by_contents(Tree tree) {
+    Tree numbered;
+    for (auto it = tree.begin(); it != tree.end();) {
+        const fs::path path(it->first);
+        if (it->first.find("BACKUP") != std::string::npos &&
+            path.filename().string().rfind("KEPT", 0) == 0) {
+            numbered[(path.parent_path() / "KEPT").string() + " " + it->second] = it->second;
+            it = tree.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    tree.merge(numbered);
+    return tree;
+}
+
+TEST_P(OddNamesKillWalk, AKillAtAnyOperationIsPutBackWithNoWorkFileLeftAnywhere) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+    const auto time = fixed_time();
+    if (time.empty()) GTEST_SKIP() << "needs faketime";
+    const long operations = count_operations(tvsetup, {}, reinitialize, time);
+    const Tree after = tree_of(drive.root());
+    ASSERT_GT(operations, 50);
+    ASSERT_EQ(work_files_on(drive.root()), std::vector<std::string>{});
+    RecordProperty("file_operations", static_cast<int>(operations));
+    reset();
+    for (long at = 1 + GetParam(); at <= operations; at += odd_name_shards) {
+        const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
+        ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
+        // Whatever the kill left, the release detection (and so tvcheck) names it.
+        if (const auto left = work_files_on(drive.root()); !left.empty()) {
+            const installation::ReleaseReport report = installation::detect_release();
+            for (const std::string &work : left)
+                EXPECT_NE(std::find(report.work_files.begin(), report.work_files.end(), work),
+                          report.work_files.end())
+                    << "operation " << at << ": " << work << " is no leftover to tvcheck";
+        }
+        const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
+        const Tree now = tree_of(drive.root());
+        if (now == installed) continue;
+        ASSERT_EQ(differences(numbered_by_contents(now), numbered_by_contents(after)), "")
+            << "operation " << at << ", against the tree before the run:\n"
+            << differences(now, installed) << next.out;
+        reset();
+    }
+}
+
+TEST_P(OddNamesFailureWalk, AFailureAtAnyOperationPutsEverythingBack) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+    const long operations = count_operations(tvsetup, {}, reinitialize);
+    ASSERT_GT(operations, 50);
+    RecordProperty("file_operations", static_cast<int>(operations));
+    reset();
+    for (long at = 1 + GetParam(); at <= operations; at += odd_name_shards) {
+        const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
+        if (run.exit_code == 0) {
+            reset();
+            continue;
+        }
+        ASSERT_EQ(differences(tree_of(drive.root()), installed), "") << "operation " << at << "\n"
+                                                                     << run.out;
+    }
+}
+
+// Two long names of the home that DOS cuts to one (VERYLONG.ANS): the backup keeps each under
+// a name of its own, so that each is put back with what it held.
+class LongNames : public SetupRun {
+protected:
+    void add_files() override {
+        for (const char *name : {"VERYLONGNAME.ANS", "VERYLONGNAMEX.ANS", "LONGMENUNAME.MNU"})
+            TempDrive::write(drive.home() / name, std::string("the SysOp's ") + name);
+    }
+};
+
+TEST_F(LongNames, TheBackupKeepsEachFileUnderANameOfItsOwn) {
+    const ProgramResult run = run_program(tvsetup, {}, reinitialize);
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const fs::path backup = drive.home() / "BACKUP" / "TVSETUP.001";
+    const auto journal =
+        installation::parse_journal(TempDrive::read(backup / "JOURNAL.TXT")).journal;
+    ASSERT_TRUE(journal);
+    int long_names = 0;
+    for (const installation::KeptFile &file : journal->files) {
+        SCOPED_TRACE(file.path);
+        ASSERT_EQ(file.path.rfind("C:\\", 0), 0u);
+        std::string relative = file.path.substr(3);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        const auto before = installed.find(relative);
+        ASSERT_NE(before, installed.end());
+        EXPECT_EQ(TempDrive::read(backup / file.kept), before->second);
+        long_names += relative.find("LONG") != std::string::npos;
+    }
+    EXPECT_EQ(long_names, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, OddNamesKillWalk, ::testing::Range(0, odd_name_shards));
+INSTANTIATE_TEST_SUITE_P(Shards, OddNamesFailureWalk, ::testing::Range(0, odd_name_shards));
 
 } // namespace
 } // namespace torva::testing

@@ -2,6 +2,7 @@
 // to the folders mapped as drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "platform/dos_fs_listings.h"
 #include "platform/dos_fs_places.h"
 #include "platform/dos_names.h"
+#include "platform/dos_view.h"
 #include "platform/failure.h"
 #include "support/temp_drive.h"
 #include "support/tree_contents.h"
@@ -51,6 +53,60 @@ TEST(dos_names, UpperCaseIsAsciiWhateverTheLocale) {
     EXPECT_EQ(pf::ascii_upper("\xE9t\xE9"), "\xE9T\xE9"); // a byte above 127 is no ASCII letter
     EXPECT_TRUE(pf::is_ascii_letter('q'));
     EXPECT_FALSE(pf::is_ascii_letter('\xC4'));
+}
+
+// One work name for a name, whatever shape the name has; each is an 8.3 name as it stands,
+// which the programs make under that very name and DOS lists as it is, beside the long name
+// it belongs to.
+TEST(dos_names, WorkNames) {
+    struct Case {
+        const char *name, *work;
+    };
+    const Case cases[] = {
+        {"stuff.dat", "STUFF.$$$"},
+        {"NOEXT", "NOEXT.$$$"},
+        {"A.B.ANS", "A.$$$"},
+        {"VERYLONGNAME.ANS", "VERYLONG.$$$"},
+        {"NEWS.MESSAGE", "NEWS.$$$"},
+        {"My Menu+1.MNU", "MYMENU1.$$$"},
+        {"caf\xC3\xA9.ans", "CAF.$$$"},
+        {".ANS", "$$$.$$$"},
+        {"TVSETUP.001", "TVSETUP.$$$"},
+        {"BACKUP", "BACKUP.$$$"},
+        {"USER.$$$", "USER.$$$"},
+    };
+    TempDrive drive;
+    fs::create_directories(drive.home() / "AFILES");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pf::work_name(c.name), c.work);
+        EXPECT_TRUE(pf::is_work_name(pf::work_name(c.name)));
+        EXPECT_EQ(pf::work_path(std::string("C:\\BBS\\AFILES\\") + c.name),
+                  std::string("C:\\BBS\\AFILES\\") + c.work);
+        TempDrive::write(drive.home() / "AFILES" / c.name, "data");
+        pf::FileHandle work;
+        ASSERT_EQ(pf::create_work_file(pf::work_path(std::string("AFILES\\") + c.name),
+                                       std::string("AFILES\\") + c.name, work),
+                  0);
+        ASSERT_EQ(pf::close_file(work), 0);
+        EXPECT_TRUE(fs::exists(drive.home() / "AFILES" / c.work));
+        const pf::PathView view = pf::view_path(std::string("AFILES\\") + c.work);
+        ASSERT_TRUE(view.complete);
+        EXPECT_TRUE(view.steps.back().valid_83);
+        EXPECT_EQ(view.steps.back().host_name, c.work);
+        const auto listed = pf::find_entries(pf::work_name_mask("AFILES\\"));
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const pf::DirEntry &e) { return e.name == c.work; }));
+        fs::remove_all(drive.home() / "AFILES");
+        fs::create_directories(drive.home() / "AFILES");
+    }
+    EXPECT_EQ(pf::work_path("sysop.DIR"), "SYSOP.$$$");
+    EXPECT_EQ(pf::work_path("C:\\BBS.OLD\\USER.LST"), "C:\\BBS.OLD\\USER.$$$");
+    EXPECT_EQ(pf::work_path("A:NAMES.LST"), "A:NAMES.$$$");
+    EXPECT_EQ(pf::work_path("C:\\BBS.OLD\\NOEXT"), "C:\\BBS.OLD\\NOEXT.$$$");
+    EXPECT_FALSE(pf::is_work_name("USER.LST"));
+    EXPECT_FALSE(pf::is_work_name("$$$"));
+    EXPECT_TRUE(pf::is_work_name("C:\\BBS\\A.B.$$$")); // an older run's work file all the same
 }
 
 TEST(escape_controls, EveryControlCharacterAndNothingElse) {

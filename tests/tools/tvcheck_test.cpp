@@ -160,6 +160,15 @@ TEST_F(Tvcheck, FindsEachFault) {
         {"an unfinished run",
          [](ReleaseHome &h) { TempDrive::write(h.gfiles() / "USER.$$$", "half"); },
          "FAIL C:\\BBS: unfinished run: "},
+        {"a move's copy left over in AFILES",
+         [](ReleaseHome &h) { TempDrive::write(h.home() / "AFILES" / "A.$$$", "half"); },
+         "FAIL C:\\BBS\\AFILES\\A.$$$: a work file left over"},
+        {"a move's copy left over in MENUS",
+         [](ReleaseHome &h) { TempDrive::write(h.home() / "MENUS" / "MAIN.$$$", "half"); },
+         "FAIL C:\\BBS\\MENUS\\MAIN.$$$: a work file left over"},
+        {"an unfinished run, by a copy in MENUS",
+         [](ReleaseHome &h) { TempDrive::write(h.home() / "MENUS" / "MAIN.$$$", "half"); },
+         "FAIL C:\\BBS: unfinished run: "},
     };
     // One installation from TVSETUP, copied for each fault.
     ASSERT_EQ(home.run_tvsetup().exit_code, 0);
