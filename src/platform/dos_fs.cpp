@@ -590,7 +590,9 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
         if (non_file_handler != nullptr) non_file_handler(full_path(name), kind);
         return refuse_non_file(kind);
     };
-    if (st.ok && S_ISDIR(st.st.st_mode)) {
+    // What the name stands for is told before anything else is (a link off the drives to
+    // /dev/zero is no file first); the open file is looked at again below.
+    if (st.ok && !S_ISREG(st.st.st_mode)) {
         kind = kind_of_entry(st.st.st_mode);
         return refused();
     }

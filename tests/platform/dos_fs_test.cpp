@@ -313,10 +313,7 @@ TEST(files, OnlyARegularFileIsOpened) {
         EXPECT_EQ(pf::open_file("user.lst", pf::OpenMode::read_only, file), 5);
         EXPECT_EQ(pf::refusal_reason(), reason);
         EXPECT_EQ(pf::open_file("user.lst", pf::OpenMode::read_write, file), 5);
-        if (fs::is_symlink(at))
-            EXPECT_NE(pf::refusal_reason(), ""); // a change through it: off the drives
-        else
-            EXPECT_EQ(pf::refusal_reason(), reason);
+        EXPECT_EQ(pf::refusal_reason(), reason);
         EXPECT_EQ(pf::create_file("user.lst", file), 5);
         EXPECT_FALSE(file.is_open());
         std::string kind;
