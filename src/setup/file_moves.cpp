@@ -348,6 +348,9 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     platform::FileHandle from;
     const bool opens = platform::open_file(name, platform::OpenMode::read_write, from) ==
                        platform::dos_error::none;
+    // Why it did not open, when the file system says it: a FIFO or a device of the name is no
+    // file to move, and stays as it is.
+    const std::string refused = opens ? std::string() : platform::refusal_reason();
     const Identity target = opens ? platform::file_identity(destination) : Identity();
     if (opens && same_file(from, target)) {
         console::say_bullet(line + " (already in place, left as it is)");
@@ -362,6 +365,7 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"
                                         : "Move failed!!\a");
+    if (!refused.empty()) console::say_bullet("(" + platform::escape_controls(refused) + ")");
     // Two files whose names differ only in case: the SysOp learns why the second stays.
     if (result.written_earlier)
         console::say_bullet("(a file of that name was moved there in this run; this one stays)");

@@ -3,6 +3,7 @@
 // made each of them wait for ever and /dev/zero gave bytes until the memory ran out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -79,6 +80,7 @@ const std::vector<Place> places{
 };
 
 TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
+    double slowest = 0;
     for (const Place &place : places)
         for (const Kind &kind : kinds) {
             SCOPED_TRACE(std::string(place.what) + ", " + kind.name);
@@ -94,7 +96,9 @@ TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
                 {"TORVA_DRIVE_C=" + home.drive.root().string()},
                 [&] { return Clock::now() - started > deadline; });
             const auto took = Clock::now() - started;
-            EXPECT_LT(took, prompt) << std::chrono::duration<double>(took).count() << " s";
+            const double took_seconds = std::chrono::duration<double>(took).count();
+            EXPECT_LT(took, prompt) << took_seconds << " s";
+            slowest = std::max(slowest, took_seconds);
             EXPECT_EQ(result.exit_code, place.code) << result.out << result.err;
             const std::string said = std::string(kind.name) + ", not a file";
             EXPECT_EQ(result.err.rfind(place.line, 0), 0u) << result.err;
@@ -102,6 +106,7 @@ TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
             EXPECT_EQ(differences(tree_of(home.drive.root()), before), "");
         }
+    ::testing::Test::RecordProperty("slowest_seconds", std::to_string(slowest));
 }
 
 } // namespace
