@@ -88,10 +88,11 @@ TEST(MoveOfANameThatIsNoFile, FailsAtOnceAndLeavesItThere) {
         ::testing::Test::RecordProperty(std::string("seconds_") + kind.name,
                                         std::to_string(seconds(took)));
         EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("WELCOME.ANS --\u25ba C:\\BBS\\AFILES\\\n\u25a0 Move failed!!\n\u25a0 "
-                               "(it is " +
-                               std::string(kind.name) + ", not a file)\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("WELCOME.ANS --\u25ba C:\\BBS\\AFILES\\\n\u25a0 Move failed!!\n\u25a0 "
+                         "(it is " +
+                         std::string(kind.name) + ", not a file)\n"),
+            std::string::npos)
             << run.out;
         EXPECT_EQ(fs::symlink_status(at).type(), type);
         EXPECT_FALSE(fs::exists(fs::symlink_status(drive.home() / "AFILES" / "WELCOME.ANS")));
@@ -135,8 +136,8 @@ SignalledRun signal_during_copy(const TempDrive &drive, const fs::path &copy, in
         }
         ::usleep(1000);
     }
-    run.after_signal = signalled == Clock::time_point{} ? Clock::duration::max()
-                                                        : Clock::now() - signalled;
+    run.after_signal =
+        signalled == Clock::time_point{} ? Clock::duration::max() : Clock::now() - signalled;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = TempDrive::read(out_path);
     fs::remove(out_path);
@@ -149,10 +150,10 @@ TEST(MoveInterrupted, ASignalEndsTheCopyWithinASecondAndTheRunIsRolledBack) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(::strsignal(signal));
         TempDrive drive;
-        ASSERT_EQ(run_program(TORVA_TVSETUP, {}, initialize,
-                              {"TORVA_DRIVE_C=" + drive.root().string()})
-                      .exit_code,
-                  0);
+        ASSERT_EQ(
+            run_program(TORVA_TVSETUP, {}, initialize, {"TORVA_DRIVE_C=" + drive.root().string()})
+                .exit_code,
+            0);
         // 32 MB: 128 blocks of 40 ms, five seconds of copying.
         std::string big(32 << 20, '\0');
         for (std::size_t i = 0; i < big.size(); i += 4096)

@@ -67,16 +67,46 @@ struct Place {
 };
 
 const std::vector<Place> places{
-    {"conv12to13's user file", Release::release_12, "GFILES/USER.LST", TORVA_CONV12TO13, {},
-     "Y", 5, "cannot open C:\\BBS\\GFILES\\USER.LST: access denied ("},
-    {"conv12to13's node list", Release::release_12, "GFILES/NODES.DAT", TORVA_CONV12TO13, {},
-     "Y", 5, "cannot open C:\\BBS\\GFILES\\NODES.DAT: access denied ("},
-    {"tvcheck's system file", Release::release_12, "STUFF.DAT", TORVA_TVCHECK, {}, "", 2,
+    {"conv12to13's user file",
+     Release::release_12,
+     "GFILES/USER.LST",
+     TORVA_CONV12TO13,
+     {},
+     "Y",
+     5,
+     "cannot open C:\\BBS\\GFILES\\USER.LST: access denied ("},
+    {"conv12to13's node list",
+     Release::release_12,
+     "GFILES/NODES.DAT",
+     TORVA_CONV12TO13,
+     {},
+     "Y",
+     5,
+     "cannot open C:\\BBS\\GFILES\\NODES.DAT: access denied ("},
+    {"tvcheck's system file",
+     Release::release_12,
+     "STUFF.DAT",
+     TORVA_TVCHECK,
+     {},
+     "",
+     2,
      "tvcheck: C:\\BBS\\STUFF.DAT is "},
-    {"tvcheck's string table", Release::release_13, "GFILES/STRING.DAT", TORVA_TVCHECK, {}, "",
-     2, "tvcheck: C:\\BBS\\GFILES\\STRING.DAT is "},
-    {"tvdump's argument", Release::release_12, "GFILES/USER.LST", TORVA_TVDUMP,
-     {"GFILES\\USER.LST"}, "", 2, "tvdump: GFILES\\USER.LST is "},
+    {"tvcheck's string table",
+     Release::release_13,
+     "GFILES/STRING.DAT",
+     TORVA_TVCHECK,
+     {},
+     "",
+     2,
+     "tvcheck: C:\\BBS\\GFILES\\STRING.DAT is "},
+    {"tvdump's argument",
+     Release::release_12,
+     "GFILES/USER.LST",
+     TORVA_TVDUMP,
+     {"GFILES\\USER.LST"},
+     "",
+     2,
+     "tvdump: GFILES\\USER.LST is "},
 };
 
 TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
@@ -91,10 +121,10 @@ TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
             ASSERT_TRUE(kind.make(at));
             const Tree before = tree_of(home.drive.root());
             const auto started = Clock::now();
-            const ProgramResult result = run_program(
-                place.program, place.arguments, place.keys,
-                {"TORVA_DRIVE_C=" + home.drive.root().string()},
-                [&] { return Clock::now() - started > deadline; });
+            const ProgramResult result =
+                run_program(place.program, place.arguments, place.keys,
+                            {"TORVA_DRIVE_C=" + home.drive.root().string()},
+                            [&] { return Clock::now() - started > deadline; });
             const auto took = Clock::now() - started;
             const double took_seconds = std::chrono::duration<double>(took).count();
             EXPECT_LT(took, prompt) << took_seconds << " s";
