@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -201,10 +202,43 @@ void put(std::uint8_t ch) {
     }
 }
 
+// The --transcript FILE of the run and the first write to it that failed: the rest of the
+// transcript goes nowhere, and the end of the program says so once, on standard error after
+// the terminal is put back, and ends a run that would end with 0 with 74.
+struct TranscriptFile {
+    std::string path;
+    int failed_errno = 0;
+    bool said = false;
+};
+
+TranscriptFile &transcript_file() {
+    static auto *file = new TranscriptFile;
+    return *file;
+}
+
+Capture transcript_file_capture(int fd) {
+    return [fd](std::string_view bytes) {
+        TranscriptFile &file = transcript_file();
+        if (file.failed_errno != 0) return;
+        file.failed_errno = pf::write_to(fd, bytes);
+    };
+}
+
+void say_failed_transcript() {
+    TranscriptFile &file = transcript_file();
+    if (file.failed_errno == 0 || file.said) return;
+    file.said = true;
+    std::fprintf(stderr, "%s: cannot write the transcript %s: %s\n", pf::program_name(),
+                 pf::escape_controls(file.path).c_str(), std::strerror(file.failed_errno));
+    std::fflush(stderr);
+    pf::fail_at_end(pf::record_write_failed_code);
+}
+
 void on_exit() {
     Console &c = con();
     finish_output();
     pf::restore_terminal();
+    say_failed_transcript();
     pf::set_report_writer(nullptr);
     c.started = false;
     pf::exit_proc() = c.saved_exit_proc;
@@ -255,10 +289,11 @@ void use_charset_of_terminal() {
 
 // A transcript that records the run besides the screen: it has no reader waiting for a
 // question, and its line takes back what Backspace erases at the end of what was typed.
-Log log_to(Output output, const pf::TranscriptTarget &target) {
+Log log_to(Output output, const pf::TranscriptTarget &target, Capture capture = {}) {
     if (auto *pipe = std::get_if<PipeLine>(&output)) pipe->log = true;
-    return {std::move(output),
-            [fd = target.fd](std::string_view bytes) { pf::write_to(fd, bytes); }, target.at_end};
+    if (!capture)
+        capture = [fd = target.fd](std::string_view bytes) { (void)pf::write_to(fd, bytes); };
+    return {std::move(output), std::move(capture), target.at_end};
 }
 
 void start_program_console(Output on_terminal_output, const Output &transcript) {
@@ -281,7 +316,8 @@ void start_program_console(Output on_terminal_output, const Output &transcript) 
             std::fflush(stderr);
             pf::end_program(pf::usage_error_code);
         }
-        logs.push_back(log_to(transcript, *target));
+        transcript_file().path = *file;
+        logs.push_back(log_to(transcript, *target, transcript_file_capture(target->fd)));
     }
     start_console(on_terminal ? std::move(on_terminal_output) : transcript,
                   keys_from_terminal ? terminal_keys() : pipe_keys(), nullptr, std::move(logs));

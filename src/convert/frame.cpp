@@ -267,6 +267,7 @@ void start_conversion_program(int argc, char **argv, const ConversionProgram &pr
     codes.push_back({"65", "the installation is not of the release this program converts (it "
                            "says which program applies), or a run cut short is not rolled back "
                            "yet; nothing has been changed"});
+    codes.push_back(pf::exit_help::transcript_unwritten);
     codes.push_back(pf::exit_help::home_locked);
     codes.push_back(pf::exit_help::read_past_end);
     codes.push_back({"101", "disk full or write failed, or the room the run needs is not free "

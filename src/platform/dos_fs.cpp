@@ -20,6 +20,7 @@
 #include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
+#include "platform/terminal.h"
 
 namespace torva::platform {
 namespace fs = std::filesystem;
@@ -512,7 +513,75 @@ int create_new_file(const Place &place, const struct stat *model, mode_t mode, F
     return dos_error::none;
 }
 
+// An open that does not wait for a FIFO's other end or take a terminal as the controlling one;
+// what it opened is then looked at, and only a regular file is kept.
+constexpr int no_wait_flags = O_NONBLOCK | O_NOCTTY;
+
+NonFileHandler non_file_handler = nullptr;
+
+// A name that stands for no regular file is refused as DOS refuses to open a device as a file
+// (5), and the failure report says what it is.
+int refuse_non_file(std::string_view kind) {
+    places::note_refusal("it is " + std::string(kind) + ", not a file");
+    return dos_error::access_denied;
+}
+
+// The file just opened without waiting, kept only when it is a regular file, whose reads and
+// writes then wait as a file's do: a FIFO would wait for a writer, a device or a directory
+// read for ever or not at all. 5 with `kind` saying what it is otherwise.
+int regular_only(FileHandle &file, std::string &kind) {
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0) return errno_code();
+    if (!S_ISREG(st.st_mode)) {
+        kind = kind_of_entry(st.st_mode);
+        return dos_error::access_denied;
+    }
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno_code();
+    return dos_error::none;
+}
+
+// The same for the file of a name that could not be opened: a socket is opened by nobody.
+int code_of_failed_open(int cause, const fs::path &host, std::string &kind) {
+    if (struct stat st; cause == ENXIO && ::stat(host.c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode)) {
+        kind = kind_of_entry(st.st_mode);
+        return dos_error::access_denied;
+    }
+    return dos_code_from_errno(cause);
+}
+
 } // namespace
+
+std::string_view kind_of_entry(unsigned mode) {
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return "a regular file";
+    case S_IFDIR:
+        return "a directory";
+    case S_IFIFO:
+        return "a FIFO";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "no regular file";
+    }
+}
+
+int open_host_file(const fs::path &host, FileHandle &out, std::string &kind) {
+    kind.clear();
+    FileHandle file(::open(host.c_str(), O_RDONLY | O_CLOEXEC | no_wait_flags));
+    if (!file.is_open()) return code_of_failed_open(errno, host, kind);
+    if (const int code = regular_only(file, kind); code != dos_error::none) return code;
+    out = std::move(file);
+    return dos_error::none;
+}
 
 int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     const listings::Operation operation;
@@ -522,13 +591,21 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
-    if (st.ok && S_ISDIR(st.st.st_mode)) return dos_error::access_denied;
+    std::string kind;
+    const auto refused = [&] {
+        if (non_file_handler != nullptr) non_file_handler(full_path(name), kind);
+        return refuse_non_file(kind);
+    };
+    // What the name stands for is told before anything else is (a link off the drives to
+    // /dev/zero is no file first); the open file is looked at again below.
+    if (st.ok && !S_ISREG(st.st.st_mode)) {
+        kind = kind_of_entry(st.st.st_mode);
+        return refused();
+    }
     if (mode == OpenMode::read_only) {
         // Reading may go wherever a link leads (a USER.LST shared with another installation).
-        const int fd = ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return errno_code();
-        out = FileHandle(fd);
-        return dos_error::none;
+        const int code = open_host_file(where.host, out, kind);
+        return kind.empty() ? code : refused();
     }
     if (read_only(st)) return dos_error::access_denied;
     // Only a code, also in a program: opening a file for reading and writing is how the
@@ -538,9 +615,16 @@ int open_file(std::string_view name, OpenMode mode, FileHandle &out) {
     if (const int code = places::open_place(where.host, LastLink::followed, place);
         code != dos_error::none)
         return code;
-    const int fd = ::openat(place.folder.fd(), place.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return code_of_open_at(place);
-    out = FileHandle(fd);
+    FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
+                             O_RDWR | O_NOFOLLOW | O_CLOEXEC | no_wait_flags));
+    if (!file.is_open()) {
+        if (errno == ELOOP) return code_of_open_at(place);
+        const int code = code_of_failed_open(errno, where.host, kind);
+        return kind.empty() ? code : refused();
+    }
+    if (const int code = regular_only(file, kind); code != dos_error::none)
+        return kind.empty() ? code : refused();
+    out = std::move(file);
     return dos_error::none;
 }
 
@@ -564,9 +648,17 @@ int create_file(std::string_view name, FileHandle &out, std::string_view model_n
     struct stat entry;
     const bool existed =
         ::fstatat(place.folder.fd(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    // A FIFO or device of the name is neither truncated nor written to: an open that does not
+    // wait, and the open file looked at before anything else.
+    if (existed && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode))
+        return refuse_non_file(kind_of_entry(entry.st_mode));
     FileHandle file(::openat(place.folder.fd(), place.name.c_str(),
-                             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | no_wait_flags, 0666));
     if (!file.is_open()) return code_of_open_at(place);
+    std::string kind;
+    if (const int code = regular_only(file, kind); code != dos_error::none)
+        return kind.empty() ? code : refuse_non_file(kind);
+    if (::ftruncate(file.fd(), 0) != 0) return errno_code();
     if (!existed) listings::added(place.folder.fd(), place.name);
     struct stat model;
     if (!model_name.empty() && model_of(model_name, model)) {
@@ -816,6 +908,11 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
     int code = dos_error::none;
     std::vector<char> block(256 * 1024);
     for (std::size_t got = 1; code == dos_error::none && got != 0;) {
+        // A signal ends the program between two blocks, without the unfinished copy.
+        if (pending_end_signal() != 0 && !end_signals_held()) {
+            ::unlinkat(target.folder.fd(), hidden.c_str(), 0);
+            end_if_signalled();
+        }
         code = read_file(in, block.data(), block.size(), got);
         if (code == dos_error::none) code = write_file(out, block.data(), got);
     }
@@ -1210,6 +1307,10 @@ int set_file_time(FileHandle &file, const FileTime &time) {
     const ModificationTime times(time);
     if (::futimens(file.fd(), times.times) != 0) return errno_code();
     return dos_error::none;
+}
+
+void on_non_file(NonFileHandler handler) {
+    non_file_handler = handler;
 }
 
 void end_run_on_refusal(bool ends) {

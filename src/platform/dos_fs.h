@@ -120,12 +120,30 @@ enum class NewFileAccess { everyone, owner_and_group };
 
 // Each returns a DOS error code, 0 on success.
 //
+// Only regular files are files: a name that stands for a FIFO, a device, a socket or a
+// directory (also through a link) is refused with 5, as DOS refuses to open a device as a file,
+// and refusal_reason() says what it is ("it is a FIFO, not a file"). A FIFO would make the
+// program wait for a writer that never comes, a device such as /dev/zero give bytes for ever.
+// The open itself does not wait, and it is the open file that is looked at, so that nothing
+// put in the name's place meanwhile is read.
+//
 // Changes stay on the drives: a name that leads off every folder mapped as a drive (through a
 // link at the name or at a folder on its way, also one put there while the program runs) is
 // refused with 5 before anything is changed, and refusal_reason() names the link. Reading
 // through such a link is allowed. A file or directory a program running as root makes takes
 // the owner and group of the directory it is made in, so that the BBS's account can use it.
 int open_file(std::string_view name, OpenMode mode, FileHandle &out);
+// Called by open_file with the full DOS name and what it is when a name is no file, before
+// the 5 is given: a tool that only reads (tvcheck) ends there with a line of its own, where a
+// program reports the failed open. None by default.
+using NonFileHandler = void (*)(const std::string &dos_name, std::string_view kind);
+void on_non_file(NonFileHandler handler);
+// The same for reading a host file by its host path (a tool's argument): 0, or the DOS code,
+// with `kind` saying what the name stands for when it is no regular file ("a FIFO").
+int open_host_file(const std::filesystem::path &host, FileHandle &out, std::string &kind);
+// What a file of the host mode is, in words: "a FIFO", "a character device", "a block device",
+// "a socket", "a directory", "a regular file".
+std::string_view kind_of_entry(unsigned mode);
 // Truncates an existing file. With a model, the file takes the model's mode, owner and group
 // before its first byte is written, as a moved file keeps who may read it.
 int create_file(std::string_view name, FileHandle &out, std::string_view model_name = {});
@@ -195,7 +213,8 @@ int check_on_drives(std::string_view name);
 void end_run_on_refusal(bool ends);
 
 // Why the latest change was refused for leaving the drives ("the link /srv/dos/BBS/GFILES
-// leads to /tmp/x, outside the folders mapped as drives"); empty when it was not.
+// leads to /tmp/x, outside the folders mapped as drives"), or the latest open or create for a
+// name that is no file ("it is a FIFO, not a file"); empty when it was not.
 std::string refusal_reason();
 
 // ---- Directories ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <linux/openat2.h>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -248,6 +249,10 @@ void use_openat2(bool allowed) {
 
 void clear_refusal() {
     refusal_note().clear();
+}
+
+void note_refusal(std::string reason) {
+    refusal_note() = std::move(reason);
 }
 
 int open_place(const fs::path &host, LastLink last, Place &out) {

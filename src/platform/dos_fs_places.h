@@ -41,5 +41,7 @@ std::string drive_mappings();
 
 // Forgets the note of an earlier refusal: each change starts without one.
 void clear_refusal();
+// Notes why an operation was refused, for the failure report.
+void note_refusal(std::string reason);
 
 } // namespace torva::platform::places

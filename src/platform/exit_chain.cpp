@@ -53,7 +53,14 @@ int exit_code() {
 
 void end_program(int code) {
     ending_code = code;
-    std::exit(code);
+    // The chain runs here rather than at std::exit, so that what it meets can still change the
+    // code the process ends with.
+    run_chain();
+    std::exit(ending_code);
+}
+
+void fail_at_end(int code) {
+    if (ending_code == 0) ending_code = code;
 }
 
 } // namespace torva::platform

@@ -26,7 +26,16 @@ void hold_end_signals();
 // the next screen write.
 void end_if_signalled();
 
-// Runs the chain, newest first, and ends the process with `code`.
+// Runs the chain, newest first, and ends the process with `code`, or with the code of a
+// failure a procedure of the chain met (fail_at_end).
 [[noreturn]] void end_program(int code);
+
+// A failure met at the end, after the run's own work (a transcript that could not be written):
+// a run that would end with 0 ends with `code`; one that failed keeps its own code.
+void fail_at_end(int code);
+
+// The exit code of a transcript or other record of the run that could not be written
+// (EX_IOERR).
+inline constexpr int record_write_failed_code = 74;
 
 } // namespace torva::platform

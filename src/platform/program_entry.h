@@ -65,6 +65,10 @@ inline constexpr HelpItem read_past_end{"100", "read past the end of a file: a d
                                                "short for the records a step reads"};
 inline constexpr HelpItem disk_full{"101", "disk full or write failed"};
 inline constexpr HelpItem usage{"64", "an argument it does not know; nothing was done"};
+// For the programs that take --transcript.
+inline constexpr HelpItem transcript_unwritten{
+    "74", "the run finished, but its --transcript FILE could not be written (a full disk, "
+          "/dev/full); a line on standard error says so. A run that failed keeps its own code"};
 inline constexpr HelpItem signalled{
     "128+n", "ended by signal n: 129 hang-up, 130 Ctrl+C, 131 Ctrl+\\, 143 SIGTERM; a run that "
              "had begun changing files is rolled back first"};

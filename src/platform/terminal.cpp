@@ -31,7 +31,9 @@ unsigned char input_buffer[512];
 std::size_t input_start = 0;
 std::size_t input_end = 0;
 
-void write_all(int fd, const char *data, std::size_t size) {
+// 0, or the errno of a write that failed: for the terminal a closed pipe or terminal, where
+// the text has nowhere to go.
+int write_all(int fd, const char *data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -41,11 +43,13 @@ void write_all(int fd, const char *data, std::size_t size) {
                 ::poll(&p, 1, 100);
                 continue;
             }
-            return; // a closed pipe or terminal: the text has nowhere to go
+            return errno;
         }
+        if (n == 0) return ENOSPC;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
 void apply_raw_mode() {
@@ -241,8 +245,8 @@ void write_output(std::string_view bytes) {
     write_all(terminal_fd, bytes.data(), bytes.size());
 }
 
-void write_to(int fd, std::string_view bytes) {
-    write_all(fd, bytes.data(), bytes.size());
+int write_to(int fd, std::string_view bytes) {
+    return write_all(fd, bytes.data(), bytes.size());
 }
 
 } // namespace torva::platform

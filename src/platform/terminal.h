@@ -81,7 +81,8 @@ InputByte read_input_byte(int timeout_ms);
 // standard output; a closed pipe swallows them.
 void write_output(std::string_view bytes);
 
-// Writes all of `bytes` to the open file `fd`; a closed pipe swallows them.
-void write_to(int fd, std::string_view bytes);
+// Writes all of `bytes` to the open file `fd`: 0, or the errno of the write that failed (a
+// full disk, /dev/full, a closed pipe), for the caller to say.
+int write_to(int fd, std::string_view bytes);
 
 } // namespace torva::platform

@@ -95,20 +95,33 @@ Batch &batch() {
 platform::ExitProc previous_exit = nullptr;
 bool cleanup_installed = false;
 
+// The work copy being written, until it joins the batch or is removed: a run that ends in
+// the middle of it (a signal between two blocks) takes it away too.
+std::string &copy_under_way() {
+    static auto *work = new std::string;
+    return *work;
+}
+
 void remove_pending_copies() {
     Batch &pending = batch();
     for (std::size_t i = pending.renamed; i < pending.moves.size(); ++i)
         platform::delete_file(pending.moves[i].work);
     pending.moves.clear();
+    if (!copy_under_way().empty()) platform::delete_file(copy_under_way());
+    copy_under_way().clear();
     platform::exit_proc() = previous_exit;
 }
 
+void install_cleanup() {
+    if (cleanup_installed) return;
+    previous_exit = platform::exit_proc();
+    platform::exit_proc() = remove_pending_copies;
+    cleanup_installed = true;
+}
+
 void add_to_batch(PendingMove move, std::string full_work) {
-    if (!cleanup_installed) {
-        previous_exit = platform::exit_proc();
-        platform::exit_proc() = remove_pending_copies;
-        cleanup_installed = true;
-    }
+    install_cleanup();
+    copy_under_way().clear();
     batch().work_names.insert(std::move(full_work));
     batch().moves.push_back(std::move(move));
 }
@@ -124,6 +137,7 @@ void batch_into(std::string_view directory) {
 void discard_copy(platform::FileHandle &copy, std::string_view work) {
     if (copy.is_open()) platform::close_file(copy);
     platform::delete_file(work);
+    copy_under_way().clear();
 }
 
 // The first half of a move of a source that opened and is not the destination (whose host file
@@ -167,12 +181,14 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     }
 
     platform::FileHandle to;
+    install_cleanup();
     if (platform::check_create(destination) != 0 ||
         platform::create_work_file(work, source, to) != 0) {
         platform::close_file(from);
         result.done = false;
         return result;
     }
+    copy_under_way() = work;
 
     // A destination that fills up after the check (another file system mounted below the
     // drive, other writers) ends like a failed check: the copy goes, the source stays.
@@ -191,6 +207,9 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
     console::Progress progress = console::start_progress(
         platform::escape_controls(platform::last_component(destination)), "bytes", size);
     for (std::uint64_t copied = 0;;) {
+        // A signal ends the run between two blocks, not after the last: the exit chain removes
+        // the unfinished copy and rolls the run back.
+        platform::end_if_signalled();
         std::size_t got = 0;
         if (const int code = platform::read_file(from, buffer->data(), copy_block, got);
             code != 0) {
@@ -321,6 +340,9 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     platform::FileHandle from;
     const bool opens = platform::open_file(name, platform::OpenMode::read_write, from) ==
                        platform::dos_error::none;
+    // Why it did not open, when the file system says it: a FIFO or a device of the name is no
+    // file to move, and stays as it is.
+    const std::string refused = opens ? std::string() : platform::refusal_reason();
     const Identity target = opens ? platform::file_identity(destination) : Identity();
     if (opens && same_file(from, target)) {
         console::say_bullet(line + " (already in place, left as it is)");
@@ -335,6 +357,7 @@ void move_to_dir(std::string_view name, std::string_view directory) {
     if (opens) ++left_behind;
     console::say_bullet(result.no_space ? "Move failed: Insufficient space!!\a"
                                         : "Move failed!!\a");
+    if (!refused.empty()) console::say_bullet("(" + platform::escape_controls(refused) + ")");
     // Two files whose names differ only in case: the SysOp learns why the second stays.
     if (result.written_earlier)
         console::say_bullet("(a file of that name was moved there in this run; this one stays)");

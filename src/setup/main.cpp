@@ -49,6 +49,7 @@ int main(int argc, char **argv) {
          pf::exit_help::access_denied_with_backups,
          {"64", "an argument it does not know, or a --transcript FILE that exists or cannot be "
                 "made; nothing was done"},
+         pf::exit_help::transcript_unwritten,
          pf::exit_help::home_locked,
          pf::exit_help::read_past_end,
          {"101", "disk full or write failed, or the room a backup needs is not free"},

@@ -1,15 +1,27 @@
 // tvcheck: tells which release the installation in the current directory is and what DOS will
 // find in it, changing nothing.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "platform/dos_fs.h"
+#include "platform/failure.h"
 #include "platform/program_entry.h"
 #include "tools/tvcheck_checks.h"
 
 namespace {
 
 constexpr int trouble_code = 2;
+
+// A FIFO or a device where a data file belongs: the report is not made, as the name cannot be
+// read the way DOS reads a file.
+void refuse_non_file(const std::string &dos_name, std::string_view kind) {
+    std::fprintf(stderr, "tvcheck: %s is %.*s, not a file\n",
+                 torva::platform::escape_controls(dos_name).c_str(), static_cast<int>(kind.size()),
+                 kind.data());
+    std::exit(trouble_code);
+}
 
 } // namespace
 
@@ -35,8 +47,11 @@ int main(int argc, char **argv) {
          {},
          {{"0", "nothing fails (warnings alone included)"},
           {"1", "something fails, or the current directory lies on no mapped drive"},
-          {"2", "trouble: the report could not be made or written"},
+          {"2", "trouble: the report could not be made or written, or a name it reads is a "
+                "FIFO, a device, a socket or a directory, not a file (one line on standard "
+                "error names it)"},
           pf::exit_help::usage}});
+    pf::on_non_file(refuse_non_file);
     try {
         const tools::CheckReport report = tools::check_installation();
         const std::string text =

@@ -38,6 +38,12 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// The host file of a name given as `shown`, for reading, with its size: only a regular file,
+// so that a FIFO or a device never makes tvdump wait or read for ever. Null after a complaint
+// ("GFILES\USER.LST is a FIFO, not a file").
+OpenFile open_for_reading(const std::string &shown, const std::filesystem::path &host,
+                          std::uint64_t &size);
+
 // Standard output in large blocks; a write that fails is remembered for the exit code.
 class Output {
 public:

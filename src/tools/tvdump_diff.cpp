@@ -30,13 +30,8 @@ struct Side {
 };
 
 bool open_side(Side &side, const fs::path &host, const DumpOptions &options) {
-    side.file.reset(std::fopen(host.c_str(), "rb"));
-    std::error_code ec;
-    side.size = fs::file_size(host, ec);
-    if (!side.file || ec) {
-        complain("cannot read " + side.shown + ": " + std::strerror(errno));
-        return false;
-    }
+    side.file = open_for_reading(side.shown, host, side.size);
+    if (!side.file) return false;
     side.layout = layout_for(side.shown, side.size, options);
     return side.layout && select_fields(*side.layout, side.shown, options, side.fields);
 }

@@ -41,6 +41,24 @@ void complain(const std::string &message) {
     std::fprintf(stderr, "tvdump: %s\n", message.c_str());
 }
 
+OpenFile open_for_reading(const std::string &shown, const fs::path &host, std::uint64_t &size) {
+    platform::FileHandle handle;
+    std::string kind;
+    const int code = platform::open_host_file(host, handle, kind);
+    if (!kind.empty()) {
+        complain(shown + " is " + kind + ", not a file");
+        return nullptr;
+    }
+    if (code == platform::dos_error::none && platform::file_size(handle, size) == 0)
+        if (std::FILE *file = ::fdopen(handle.fd(), "rb")) {
+            handle.release();
+            return OpenFile(file);
+        }
+    complain("cannot read " + shown + ": " +
+             (code != 0 ? platform::describe_dos_error(code) : std::string(std::strerror(errno))));
+    return nullptr;
+}
+
 Located locate(std::string_view name) {
     Located out;
     std::error_code ec;
@@ -137,13 +155,9 @@ int dump_file(std::string_view name, const DumpOptions &options, Output &out) {
         complain(std::string(name) + " is a directory (tvdump --diff compares two folders)");
         return tvdump_exit::trouble;
     }
-    OpenFile file(std::fopen(located.host.c_str(), "rb"));
-    std::error_code ec;
-    const std::uint64_t size = fs::file_size(located.host, ec);
-    if (!file || ec) {
-        complain("cannot read " + std::string(name) + ": " + std::strerror(errno));
-        return tvdump_exit::trouble;
-    }
+    std::uint64_t size = 0;
+    const OpenFile file = open_for_reading(std::string(name), located.host, size);
+    if (!file) return tvdump_exit::trouble;
     const df::Layout *layout = layout_for(name, size, options);
     FieldSelection fields;
     if (!layout || !select_fields(*layout, name, options, fields)) return tvdump_exit::trouble;

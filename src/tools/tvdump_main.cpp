@@ -43,8 +43,9 @@ const pf::ProgramInfo &program_info() {
         {},
         {{"0", "shown, or (--diff) the files are equal"},
          {"1", "(--diff) they differ"},
-         {"2", "a file could not be read, fits no layout or lacks a named field, or the output "
-               "could not be written"},
+         {"2", "a file could not be read (a FIFO, a device or a socket is refused with a line "
+               "saying what it is, not a file), fits no layout or lacks a named field, or the "
+               "output could not be written"},
          {"64", "the command line was not understood"}},
         "Usage: tvdump [OPTION...] FILE...\n"
         "       tvdump --diff OLD NEW [OPTION...]\n"

@@ -32,6 +32,8 @@ inline Tree tree_of(const std::filesystem::path &root) {
         ::lstat(entry.path().c_str(), &st);
         if (entry.is_directory())
             out[relative] = "<dir " + std::to_string(st.st_mode & 07777) + ">";
+        else if (!entry.is_regular_file()) // a FIFO or a device is never read: it may not end
+            out[relative] = "<special " + std::to_string(st.st_mode) + ">";
         else if (entry.path().filename() == "JOURNAL.TXT")
             out[relative] = "<journal>";
         else

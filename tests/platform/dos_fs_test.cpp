@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <functional>
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -260,6 +265,76 @@ TEST(files, OpenErrorsCarryDosCodes) {
     EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_only, file), 0);
 }
 
+// What may stand under a data file's name and is no file, each made under a DOS name; empty
+// where the host cannot make it.
+struct NonFile {
+    const char *kind; // as refusal_reason() names it
+    std::function<bool(const fs::path &)> make;
+};
+
+bool make_socket(const fs::path &at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || at.native().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, at.c_str());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+const std::vector<NonFile> &non_files() {
+    static const std::vector<NonFile> kinds{
+        {"a FIFO", [](const fs::path &at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+        {"a character device",
+         [](const fs::path &at) {
+             std::error_code ec;
+             fs::create_symlink("/dev/zero", at, ec);
+             return !ec;
+         }},
+        {"a directory", [](const fs::path &at) { return fs::create_directory(at); }},
+        {"a socket", make_socket}};
+    return kinds;
+}
+
+// A FIFO would make a read wait for a writer, /dev/zero give bytes for ever: every open and
+// create of such a name is refused with 5 at once, saying what it is, and leaves it as it was.
+// An alarm ends the test rather than let a wait that comes back hang the suite.
+TEST(files, OnlyARegularFileIsOpened) {
+    for (const NonFile &non_file : non_files()) {
+        SCOPED_TRACE(non_file.kind);
+        TempDrive drive;
+        const fs::path at = drive.home() / "USER.LST";
+        ASSERT_TRUE(non_file.make(at));
+        const auto type_before = fs::symlink_status(at).type();
+        ::alarm(10);
+        pf::FileHandle file;
+        const std::string reason = std::string("it is ") + non_file.kind + ", not a file";
+        EXPECT_EQ(pf::open_file("user.lst", pf::OpenMode::read_only, file), 5);
+        EXPECT_EQ(pf::refusal_reason(), reason);
+        EXPECT_EQ(pf::open_file("user.lst", pf::OpenMode::read_write, file), 5);
+        EXPECT_EQ(pf::refusal_reason(), reason);
+        EXPECT_EQ(pf::create_file("user.lst", file), 5);
+        EXPECT_FALSE(file.is_open());
+        std::string kind;
+        EXPECT_EQ(pf::open_host_file(at, file, kind), 5);
+        EXPECT_EQ(kind, non_file.kind);
+        ::alarm(0);
+        EXPECT_EQ(fs::symlink_status(at).type(), type_before);
+    }
+    // A link to a regular file is read through as before.
+    TempDrive drive;
+    TempDrive::write(drive.root() / "SHARED.LST", "records");
+    fs::create_symlink(drive.root() / "SHARED.LST", drive.home() / "USER.LST");
+    pf::FileHandle file;
+    ASSERT_EQ(pf::open_file("USER.LST", pf::OpenMode::read_only, file), 0);
+    char bytes[8] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(pf::read_file(file, bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(std::string(bytes, got), "records");
+    EXPECT_EQ(pf::refusal_reason(), "");
+}
+
 TEST(files, NamesDosCannotHoldAreRefused) {
     TempDrive drive;
     TempDrive::write(drive.home() / "A.DAT", "a");
@@ -276,13 +351,21 @@ TEST(files, NamesDosCannotHoldAreRefused) {
 }
 
 TEST(files, WriteTheDiskCannotTakeIs101) {
-    // /dev/full takes no byte: every write fails as on a full disk.
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // A file that may grow no further takes no byte more, as on a full disk.
     TempDrive drive;
-    ScopedVariable d("TORVA_DRIVE_D", "/dev");
+    TempDrive::write(drive.home() / "FULL.DAT", "");
     pf::FileHandle file;
-    ASSERT_EQ(pf::open_file("D:\\FULL", pf::OpenMode::read_write, file), 0);
-    EXPECT_EQ(pf::write_file(file, "abc", 3), 101);
+    ASSERT_EQ(pf::open_file("FULL.DAT", pf::OpenMode::read_write, file), 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int code = pf::write_file(file, "abc", 3);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, 101);
 }
 
 TEST(files, HostErrorsAsDosCodes) {

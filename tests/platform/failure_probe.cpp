@@ -30,7 +30,9 @@ int main(int argc, char **argv) {
     } else if (op == "make-directory-quietly") {
         (void)torva::platform::make_directory(name);
     } else if (op == "write-full") {
+        // Records added at the end of a file that the disk lets grow no further.
         auto file = RecordFile<RawRecord<10>>::open(name);
+        file.seek(file.count());
         file.write_next(RawRecord<10>{});
         file.close();
     }

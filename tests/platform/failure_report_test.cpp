@@ -77,17 +77,19 @@ TEST(failure_report, EndsTheProgramWithTheCodeAndNamesTheFile) {
     std::filesystem::remove_all(outside);
 }
 
+// A disk that takes no more bytes: the file may grow to no more than 512 bytes (the shell's
+// "ulimit -f 1"), and it already holds 510.
 TEST(failure_report, WriteTheDiskCannotTake) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDrive drive;
-    const auto result =
-        run_program(TORVA_FAILURE_PROBE, {}, {},
-                    {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=D:\\FULL", "TORVA_DRIVE_D=/dev"});
-    EXPECT_EQ(result.exit_code, 101);
+    TempDrive::write(drive.home() / "FULL.DAT", std::string(510, 'x'));
+    const auto result = run_program(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", TORVA_FAILURE_PROBE}, {},
+        {"TORVA_PROBE=write-full", "TORVA_PROBE_FILE=C:\\BBS\\FULL.DAT"});
+    EXPECT_EQ(result.exit_code, 101) << result.err;
     EXPECT_EQ(result.out.substr(0, 18), "Runtime error 101 ");
-    EXPECT_EQ(result.err,
-              "cannot write D:\\FULL: disk full or write failed (host path /dev/full, drive D: "
-              "from TORVA_DRIVE_D)\n");
+    EXPECT_EQ(result.err, "cannot write C:\\BBS\\FULL.DAT: disk full or write failed (host path " +
+                              (drive.home() / "FULL.DAT").string() +
+                              ", drive C: from TORVA_DRIVE_C)\n");
 }
 
 TEST(program_entry, TakesNoArguments) {

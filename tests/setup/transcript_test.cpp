@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 #include "setup_test_support.h"
@@ -134,6 +136,56 @@ TEST_F(TranscriptFile, DeviceIsWrittenAsItIs) {
     const ProgramResult outcome = run_program(TORVA_TVSETUP, {"--transcript", "/dev/null"}, "3");
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_TRUE(contains(outcome.out, "[3] Exit"));
+}
+
+} // namespace
+} // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A transcript the disk does not take (/dev/full, a full file system): said once on standard
+// error after the run, and a run that would end with 0 ends with 74; one that failed keeps its
+// own code.
+TEST_F(TranscriptFile, ThatCannotBeWrittenIsSaidOnceAndEndsAGoodRunWith74) {
+    struct Case {
+        const char *what;
+        std::string keys;
+        int code;
+    };
+    const std::vector<Case> cases{{"[3] Exit", "3", 74}, {"a run whose input ends", "1", 1}};
+    const std::string said = "TVSETUP: cannot write the transcript /dev/full: No space left on "
+                             "device\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult outcome =
+            run_program(TORVA_TVSETUP, {"--transcript", "/dev/full"}, c.keys);
+        EXPECT_EQ(outcome.exit_code, c.code) << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, said)) << outcome.err;
+        EXPECT_EQ(outcome.err.find(said), outcome.err.rfind(said)) << outcome.err;
+        EXPECT_TRUE(contains(outcome.out, "[3] Exit"));
+    }
+}
+
+// The same on a file system that fills up: a tmpfs with room for a page, which only root may
+// mount.
+TEST_F(TranscriptFile, OnAFullDiskIsSaidAndEndsWith74) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const auto folder = drive.root() / "small";
+    std::filesystem::create_directory(folder);
+    const std::string size = "size=" + std::to_string(::sysconf(_SC_PAGESIZE));
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    TempDrive::write(folder / "FILLER",
+                     std::string(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), 'x'));
+    const ProgramResult outcome =
+        run_program(TORVA_TVSETUP, {"--transcript", (folder / "run.txt").string()}, "3");
+    ::umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_EQ(outcome.exit_code, 74) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "TVSETUP: cannot write the transcript " +
+                                          (folder / "run.txt").string() +
+                                          ": No space left on device\n"))
+        << outcome.err;
 }
 
 } // namespace

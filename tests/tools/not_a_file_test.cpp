@@ -1,0 +1,143 @@
+// A FIFO, a device, a socket or a directory where a program reads a file: every program refuses
+// it at once with its code and a line saying what it is, and changes nothing. Before, a FIFO
+// made each of them wait for ever and /dev/zero gave bytes until the memory ran out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "installation/fault_walk.h"
+#include "installation/release_installations.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A run that does not end within this time is killed: the test fails, the suite goes on.
+constexpr auto deadline = std::chrono::seconds(10);
+// A refusal is made before anything is read; a run takes a fraction of this.
+constexpr auto prompt = std::chrono::seconds(1);
+
+struct Kind {
+    const char *name; // as the programs say it
+    std::function<bool(const fs::path &)> make;
+};
+
+bool make_socket(const fs::path &at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || at.native().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, at.c_str());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+const std::vector<Kind> kinds{
+    {"a FIFO", [](const fs::path &at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+    {"a character device",
+     [](const fs::path &at) {
+         std::error_code ec;
+         fs::create_symlink("/dev/zero", at, ec);
+         return !ec;
+     }},
+    {"a socket", make_socket}};
+
+// Where the name stands, the program that reads it, and how it ends.
+struct Place {
+    const char *what;
+    Release release;
+    const char *file; // below the home
+    const char *program;
+    std::vector<std::string> arguments;
+    std::string keys;
+    int code;
+    std::string line; // on standard error; {} stands for the file's full DOS name
+};
+
+const std::vector<Place> places{
+    {"conv12to13's user file",
+     Release::release_12,
+     "GFILES/USER.LST",
+     TORVA_CONV12TO13,
+     {},
+     "Y",
+     5,
+     "cannot open C:\\BBS\\GFILES\\USER.LST: access denied ("},
+    {"conv12to13's node list",
+     Release::release_12,
+     "GFILES/NODES.DAT",
+     TORVA_CONV12TO13,
+     {},
+     "Y",
+     5,
+     "cannot open C:\\BBS\\GFILES\\NODES.DAT: access denied ("},
+    {"tvcheck's system file",
+     Release::release_12,
+     "STUFF.DAT",
+     TORVA_TVCHECK,
+     {},
+     "",
+     2,
+     "tvcheck: C:\\BBS\\STUFF.DAT is "},
+    {"tvcheck's string table",
+     Release::release_13,
+     "GFILES/STRING.DAT",
+     TORVA_TVCHECK,
+     {},
+     "",
+     2,
+     "tvcheck: C:\\BBS\\GFILES\\STRING.DAT is "},
+    {"tvdump's argument",
+     Release::release_12,
+     "GFILES/USER.LST",
+     TORVA_TVDUMP,
+     {"GFILES\\USER.LST"},
+     "",
+     2,
+     "tvdump: GFILES\\USER.LST is "},
+};
+
+TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
+    double slowest = 0;
+    for (const Place &place : places)
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(place.what) + ", " + kind.name);
+            ReleaseHome home;
+            home.build(place.release);
+            const fs::path at = home.home() / place.file;
+            fs::remove(at);
+            ASSERT_TRUE(kind.make(at));
+            const Tree before = tree_of(home.drive.root());
+            const auto started = Clock::now();
+            const ProgramResult result =
+                run_program(place.program, place.arguments, place.keys,
+                            {"TORVA_DRIVE_C=" + home.drive.root().string()},
+                            [&] { return Clock::now() - started > deadline; });
+            const auto took = Clock::now() - started;
+            const double took_seconds = std::chrono::duration<double>(took).count();
+            EXPECT_LT(took, prompt) << took_seconds << " s";
+            slowest = std::max(slowest, took_seconds);
+            EXPECT_EQ(result.exit_code, place.code) << result.out << result.err;
+            const std::string said = std::string(kind.name) + ", not a file";
+            EXPECT_EQ(result.err.rfind(place.line, 0), 0u) << result.err;
+            EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+            EXPECT_EQ(differences(tree_of(home.drive.root()), before), "");
+        }
+    ::testing::Test::RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+} // namespace
+} // namespace torva::testing
