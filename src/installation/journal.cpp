@@ -457,9 +457,10 @@ JournalReading read_journal(std::string_view folder) {
     pf::FileHandle file;
     if (const int code = pf::open_file(name, pf::OpenMode::read_only, file); code != 0) {
         if (code == pf::dos_error::file_not_found) return reading;
-        if (pf::entry_exists(name) && !pf::file_exists(name)) {
+        // A directory, a FIFO, a device: nothing a run writes, and nothing to wait for.
+        if (const std::string what = pf::refusal_reason(); !what.empty()) {
             reading.status = Status::damaged;
-            reading.problem = "JOURNAL.TXT is a directory";
+            reading.problem = "JOURNAL.TXT: " + what;
             return reading;
         }
         reading.status = Status::unreadable;

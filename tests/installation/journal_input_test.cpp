@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 #include "fault_walk.h"
@@ -156,28 +157,61 @@ TEST_P(PlantedJournals, ChangeNothingAndEndNoProgramWithASignal) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PlantedJournals, ::testing::ValuesIn(planted),
                          [](const auto &p) { return std::string(p.param.name); });
 
-// A journal file no run writes: far too large (sparse, so that it costs no room), and a journal
-// the next run must not read without end.
-TEST(PlantedJournalFiles, TooLargeIsPassedOverWithinASecond) {
-    OnMemoryDisk memory;
+// Journal files no run writes, which the next run must neither wait for nor read without end:
+// far too large (sparse, so that it costs no room), a FIFO, the endless /dev/zero, a directory.
+struct PlantedJournalFile {
+    const char *name;
+    void (*plant)(const fs::path &journal);
+    const char *said;
+};
+
+void PrintTo(const PlantedJournalFile &c, std::ostream *out) {
+    *out << c.name;
+}
+
+const PlantedJournalFile planted_files[] = {
+    {"TwoGigabytes",
+     [](const fs::path &journal_file) {
+         TempDrive::write(journal_file, journal("conv12to13", ""));
+         fs::resize_file(journal_file, 2ull << 30);
+     },
+     "more than any run writes"},
+    {"Fifo", [](const fs::path &journal_file) { ::mkfifo(journal_file.c_str(), 0600); },
+     "a FIFO, not a file"},
+    {"LinkToDevZero",
+     [](const fs::path &journal_file) { fs::create_symlink("/dev/zero", journal_file); },
+     "not a file"},
+    {"Directory", [](const fs::path &journal_file) { fs::create_directory(journal_file); },
+     "not a file"},
+};
+
+class PlantedJournalFiles : public ::testing::TestWithParam<PlantedJournalFile>, OnMemoryDisk {
+protected:
     TempDrive drive;
+};
+
+TEST_P(PlantedJournalFiles, ArePassedOverWithinASecond) {
+    const PlantedJournalFile &c = GetParam();
     write_release_installation(drive.home(), Release::release_12);
     const fs::path folder = drive.home() / "BACKUP" / "CONV1213.001";
     fs::create_directories(folder);
-    {
-        std::ofstream out(folder / "JOURNAL.TXT", std::ios::binary);
-        out << journal("conv12to13", "");
-    }
-    fs::resize_file(folder / "JOURNAL.TXT", 2ull << 30);
+    c.plant(folder / "JOURNAL.TXT");
     const Tree before = tree_of(drive.root() / "BBS" / "GFILES");
-    const auto start = std::chrono::steady_clock::now();
-    const ProgramResult run = run_program(conv12to13, {}, "N");
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("more than any run writes"), std::string::npos) << run.out;
-    EXPECT_LT(took, std::chrono::seconds(1));
+    for (const std::string &program : {conv12to13, tvcheck}) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramResult run = run_program("/usr/bin/timeout", {"10", program}, "N");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(run.exit_code, 124) << program << "\n" << run.out << run.err;
+        // The programs name the folder and go on; tvcheck may stop at it with exit 2.
+        EXPECT_NE(unwrapped(run.out + run.err).find(c.said), std::string::npos)
+            << program << "\n" << run.out << run.err;
+        EXPECT_LT(took, std::chrono::seconds(1)) << program;
+    }
     EXPECT_EQ(differences(tree_of(drive.root() / "BBS" / "GFILES"), before), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlantedJournalFiles, ::testing::ValuesIn(planted_files),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 // A finished run whose backup folder lost a kept file, or holds one that is no longer what the
 // run kept: --undo puts nothing back and says why, and the run stays finished, so no program
