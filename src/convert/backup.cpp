@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "installation/transaction.h"
+#include "platform/failure.h"
 #include "platform/program_entry.h"
 
 namespace torva::convert {
@@ -34,7 +35,7 @@ void Backup::report_success() const {
     installation::finish_run();
     console::write_line("Conversion complete.");
     console::write_line("The files as they were before it are kept in " +
-                        installation::run_folder());
+                        platform::escape_controls(installation::run_folder()));
 }
 
 } // namespace torva::convert

@@ -57,7 +57,7 @@ bool confirm_repeated_conversion(std::string_view program) {
     if (!earlier) return true;
     console::write_line();
     console::write_line("This installation was converted before; its old files are kept in");
-    console::write_line(*earlier + ".");
+    console::write_line(pf::escape_controls(*earlier) + ".");
     console::write_line("Converting again changes the user records once more.");
     console::write("Convert again(Y/N)? ");
     return read_yes_or_no();

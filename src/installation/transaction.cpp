@@ -172,7 +172,7 @@ void begin_run(const RunPlan &plan) {
     run.work = plan_backup(plan.folder_base);
     if (run.work.final_folder.empty()) {
         console::write_line("There is no free backup folder number left in " +
-                            pf::full_path(std::string(backup_parent)) +
+                            pf::escape_controls(pf::full_path(std::string(backup_parent))) +
                             ": move old backups away first.");
         pf::end_program(pf::dos_error::access_denied);
     }

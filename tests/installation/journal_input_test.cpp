@@ -363,3 +363,30 @@ TEST(FinishedLineNotOnTheDisk, LeavesARunThatTheNextRunRollsBack) {
 
 } // namespace
 } // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A home folder whose host name holds control bytes: the roll-back question and tvcheck show
+// them escaped, and nothing of the name reaches the terminal as a control code.
+TEST(HomeNameWithControlBytes, IsShownEscaped) {
+    OnMemoryDisk memory;
+    TempDrive drive("B\aB\bS");
+    write_release_installation(drive.home(), Release::release_12);
+    const fs::path folder = drive.home() / "BACKUP" / "CONV1213.001";
+    fs::create_directories(folder);
+    TempDrive::write(folder / "JOURNAL.TXT", journal("conv12to13", ""));
+    const ProgramResult run = run_program(conv12to13, {}, "N");
+    EXPECT_NE(run.out.find("Roll back(Y/N)? "), std::string::npos) << run.out;
+    EXPECT_NE(unwrapped(run.out).find("C:\\B\\x07B\\x08S\\BACKUP\\CONV1213.001"),
+              std::string::npos)
+        << run.out;
+    const ProgramResult check = run_program(tvcheck, {}, "");
+    for (const ProgramResult *shown : {&run, &check})
+        for (const char control : {'\a', '\b'})
+            EXPECT_EQ((shown->out + shown->err).find(control), std::string::npos)
+                << shown->out << shown->err;
+}
+
+} // namespace
+} // namespace torva::testing
