@@ -1265,20 +1265,25 @@ int set_file_time(std::string_view name, const FileTime &time) {
     return dos_error::none;
 }
 
-int get_file_time(FileHandle &file, FileTime &time) {
+namespace {
+
+// One of an open file's times: `which` picks it out of the file's status.
+int time_of_open_file(FileHandle &file, timespec stat::*which, FileTime &time) {
     struct stat st;
     if (::fstat(file.fd(), &st) != 0) return errno_code();
-    time.seconds = st.st_mtim.tv_sec;
-    time.nanoseconds = st.st_mtim.tv_nsec;
+    time.seconds = (st.*which).tv_sec;
+    time.nanoseconds = (st.*which).tv_nsec;
     return dos_error::none;
 }
 
+} // namespace
+
+int get_file_time(FileHandle &file, FileTime &time) {
+    return time_of_open_file(file, &stat::st_mtim, time);
+}
+
 int get_change_time(FileHandle &file, FileTime &time) {
-    struct stat st;
-    if (::fstat(file.fd(), &st) != 0) return errno_code();
-    time.seconds = st.st_ctim.tv_sec;
-    time.nanoseconds = st.st_ctim.tv_nsec;
-    return dos_error::none;
+    return time_of_open_file(file, &stat::st_ctim, time);
 }
 
 int get_birth_time(FileHandle &file, FileTime &time) {

@@ -11,6 +11,7 @@
 
 #include "fault_walk.h"
 #include "installation/crc32.h"
+#include "platform/fault_points.h"
 #include "support/release_files.h"
 
 namespace torva::testing {
@@ -315,6 +316,7 @@ TEST(UndoAfterTheBBSRan, LeavesFilesInTheRunsDirectoriesAndIsDone) {
 // run finds a run to roll back and puts the installation back as it was. Stopped before the
 // sync is even asked, the run is as finished as any whose FINISHED line was written last.
 TEST(FinishedLineNotOnTheDisk, LeavesARunThatTheNextRunRollsBack) {
+    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs a build with TORVA_FAULT_POINTS";
     OnMemoryDisk memory;
     Tree finished_tree;
     {

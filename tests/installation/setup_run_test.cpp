@@ -25,122 +25,6 @@ std::vector<std::string> fixed_time() {
 // "[1] Initialize BBS", Yes over the existing installation, the nine paths as offered.
 const std::string reinitialize = "1y" + std::string(9, '\r');
 
-class SetupRun : public ::testing::Test, OnMemoryDisk {
-protected:
-    void SetUp() override {
-        TempDrive::write(drive.home() / "MAIN.MNU", "menu");
-        TempDrive::write(drive.home() / "WELCOME.ANS", "ansi");
-        ASSERT_EQ(run_program(tvsetup, {}, "1" + std::string(9, '\r')).exit_code, 0);
-        // The BBS has run since: a user file of its own.
-        TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(1786, 'u'));
-        TempDrive::write(drive.home() / "NEWMENU.MNU", "another menu");
-        add_files();
-        installed = tree_of(drive.root());
-    }
-    // Files of the SysOp's own put in the home for the re-initialization to move.
-    virtual void add_files() {}
-    void reset() {
-        for (const auto &entry : fs::directory_iterator(drive.root()))
-            if (entry.path() != drive.home()) fs::remove_all(entry.path());
-        for (const auto &entry : fs::directory_iterator(drive.home()))
-            fs::remove_all(entry.path());
-        for (const auto &[path, bytes] : installed) {
-            const fs::path where = drive.root() / path;
-            if (bytes.rfind("<dir", 0) == 0)
-                fs::create_directories(where);
-            else
-                TempDrive::write(where, bytes);
-        }
-    }
-    TempDrive drive;
-    Tree installed;
-};
-
-TEST_F(SetupRun, ReinitializationKeepsABackupThatUndoRestores) {
-    const ProgramResult run = run_program(tvsetup, {}, reinitialize);
-    ASSERT_EQ(run.exit_code, 0) << run.out;
-    EXPECT_NE(run.out.find("Keeping the files this run changes in C:\\BBS\\BACKUP\\TVSETUP.001"),
-              std::string::npos)
-        << run.out;
-    const fs::path backup = drive.home() / "BACKUP" / "TVSETUP.001";
-    EXPECT_EQ(TempDrive::read(backup / "USER.LST"), std::string(1786, 'u'));
-    EXPECT_NE(TempDrive::read(drive.home() / "GFILES" / "USER.LST"), std::string(1786, 'u'));
-
-    const ProgramResult undo = run_program(tvsetup, {"--undo"}, "Y");
-    EXPECT_EQ(undo.exit_code, 0) << undo.out << undo.err;
-    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), installed), "");
-}
-
-// The walks over a re-initialization, which has some hundreds of file operations: a failure
-// at every one of them and a kill at every third, in shards of a few seconds each that run
-// side by side. A shard takes the operations from its number on, one shard count apart.
-constexpr int failure_shards = 64;
-constexpr int kill_shards = 24;
-constexpr int kill_stride = 3;
-
-class SetupKillWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
-class SetupFailureWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SetupKillWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun) {
-    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
-    const auto time = fixed_time();
-    if (time.empty()) GTEST_SKIP() << "needs faketime";
-    const long operations = count_operations(tvsetup, {}, reinitialize, time);
-    const Tree after = tree_of(drive.root());
-    ASSERT_GT(operations, 50);
-    RecordProperty("file_operations", static_cast<int>(operations));
-    reset();
-    for (long at = 1 + GetParam() * kill_stride; at <= operations;
-         at += kill_shards * kill_stride) {
-        const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
-        ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
-        const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
-        const Tree now = tree_of(drive.root());
-        if (now == installed) continue;
-        ASSERT_EQ(differences(now, after), "") << "operation " << at << "\n" << next.out;
-        reset();
-    }
-}
-
-TEST_P(SetupFailureWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
-    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
-    const long operations = count_operations(tvsetup, {}, reinitialize);
-    ASSERT_GT(operations, 50);
-    reset();
-    for (long at = 1 + GetParam(); at <= operations; at += failure_shards) {
-        const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
-        if (run.exit_code == 0) {
-            // A move that fails is shown and the run goes on, as it always has.
-            reset();
-            continue;
-        }
-        ASSERT_EQ(differences(tree_of(drive.root()), installed), "") << "operation " << at << "\n"
-                                                                     << run.out;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Shards, SetupKillWalk, ::testing::Range(0, kill_shards));
-INSTANTIATE_TEST_SUITE_P(Shards, SetupFailureWalk, ::testing::Range(0, failure_shards));
-
-// A home whose names take a work name other than a cut at their last dot (A.B.ANS is made as
-// AFILES\A.$$$, .ANS as AFILES\$$$.$$$, MY MENU.MNU as MENUS\MYMENU.$$$), and pairs of names
-// with one work name in one destination (A.B.ANS and A.C.ANS, NOTES.ANS and NOTES.MSG,
-// USER.DIR beside USER.LST in GFILES). Every operation of the re-initialization is walked, a
-// kill and a failure at each.
-constexpr int odd_name_shards = 32;
-
-class OddNames : public SetupRun {
-protected:
-    void add_files() override {
-        for (const char *name :
-             {"A.B.ANS", "A.C.ANS", ".ANS", "NOTES.ANS", "NOTES.MSG", "USER.DIR", "MY MENU.MNU"})
-            TempDrive::write(drive.home() / name, std::string("the SysOp's ") + name);
-    }
-};
-
-class OddNamesKillWalk : public OddNames, public ::testing::WithParamInterface<int> {};
-class OddNamesFailureWalk : public OddNames, public ::testing::WithParamInterface<int> {};
-
 // The files with a work name on the drive, outside the backup folders, as DOS names them.
 std::vector<std::string> work_files_on(const fs::path &root) {
     std::vector<std::string> found;
@@ -175,52 +59,150 @@ Tree numbered_by_contents(Tree tree) {
     return tree;
 }
 
-TEST_P(OddNamesKillWalk, AKillAtAnyOperationIsPutBackWithNoWorkFileLeftAnywhere) {
-    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
-    const auto time = fixed_time();
-    if (time.empty()) GTEST_SKIP() << "needs faketime";
-    const long operations = count_operations(tvsetup, {}, reinitialize, time);
-    const Tree after = tree_of(drive.root());
-    ASSERT_GT(operations, 50);
-    ASSERT_EQ(work_files_on(drive.root()), std::vector<std::string>{});
-    RecordProperty("file_operations", static_cast<int>(operations));
-    reset();
-    for (long at = 1 + GetParam(); at <= operations; at += odd_name_shards) {
-        const ProgramResult killed = run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
-        ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
-        // Whatever the kill left, the release detection (and so tvcheck) names it.
-        if (const auto left = work_files_on(drive.root()); !left.empty()) {
-            const installation::ReleaseReport report = installation::detect_release();
-            for (const std::string &work : left)
-                EXPECT_NE(std::find(report.work_files.begin(), report.work_files.end(), work),
-                          report.work_files.end())
-                    << "operation " << at << ": " << work << " is no leftover to tvcheck";
-        }
-        const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
-        const Tree now = tree_of(drive.root());
-        if (now == installed) continue;
-        ASSERT_EQ(differences(numbered_by_contents(now), numbered_by_contents(after)), "")
-            << "operation " << at << ", against the tree before the run:\n"
-            << differences(now, installed) << next.out;
-        reset();
+class SetupRun : public ::testing::Test, OnMemoryDisk {
+protected:
+    void SetUp() override {
+        TempDrive::write(drive.home() / "MAIN.MNU", "menu");
+        TempDrive::write(drive.home() / "WELCOME.ANS", "ansi");
+        ASSERT_EQ(run_program(tvsetup, {}, "1" + std::string(9, '\r')).exit_code, 0);
+        // The BBS has run since: a user file of its own.
+        TempDrive::write(drive.home() / "GFILES" / "USER.LST", std::string(1786, 'u'));
+        TempDrive::write(drive.home() / "NEWMENU.MNU", "another menu");
+        add_files();
+        installed = tree_of(drive.root());
     }
+    // Files of the SysOp's own put in the home for the re-initialization to move.
+    virtual void add_files() {}
+    void reset() {
+        for (const auto &entry : fs::directory_iterator(drive.root()))
+            if (entry.path() != drive.home()) fs::remove_all(entry.path());
+        for (const auto &entry : fs::directory_iterator(drive.home()))
+            fs::remove_all(entry.path());
+        for (const auto &[path, bytes] : installed) {
+            const fs::path where = drive.root() / path;
+            if (bytes.rfind("<dir", 0) == 0)
+                fs::create_directories(where);
+            else
+                TempDrive::write(where, bytes);
+        }
+    }
+    // A kill at every `stride`th file operation of a re-initialization from `first`: the next
+    // run puts the installation back as it was before, or the run had finished. Whatever a
+    // kill leaves, the release detection (and so tvcheck) names as a leftover.
+    void walk_kills(long first, long stride) {
+        if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+        const auto time = fixed_time();
+        if (time.empty()) GTEST_SKIP() << "needs faketime";
+        const long operations = count_operations(tvsetup, {}, reinitialize, time);
+        const Tree after = tree_of(drive.root());
+        ASSERT_GT(operations, 50);
+        ASSERT_EQ(work_files_on(drive.root()), std::vector<std::string>{});
+        RecordProperty("file_operations", static_cast<int>(operations));
+        reset();
+        for (long at = first; at <= operations; at += stride) {
+            const ProgramResult killed =
+                run_with_fault(tvsetup, {}, reinitialize, at, "kill", time);
+            ASSERT_EQ(killed.exit_code, 137) << "operation " << at;
+            if (const auto left = work_files_on(drive.root()); !left.empty()) {
+                const installation::ReleaseReport report = installation::detect_release();
+                for (const std::string &work : left)
+                    EXPECT_NE(std::find(report.work_files.begin(), report.work_files.end(), work),
+                              report.work_files.end())
+                        << "operation " << at << ": " << work << " is no leftover to tvcheck";
+            }
+            const ProgramResult next = run_after_kill(tvsetup, drive.home(), 0, "kill", "3");
+            const Tree now = tree_of(drive.root());
+            if (now == installed) continue;
+            ASSERT_EQ(differences(numbered_by_contents(now), numbered_by_contents(after)), "")
+                << "operation " << at << ", against the tree before the run:\n"
+                << differences(now, installed) << next.out;
+            reset();
+        }
+    }
+    // A failure at every `stride`th file operation from `first`: one that ends the run puts
+    // everything back at once; a move that fails is shown and the run goes on, as always.
+    void walk_failures(long first, long stride) {
+        if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
+        const long operations = count_operations(tvsetup, {}, reinitialize);
+        ASSERT_GT(operations, 50);
+        RecordProperty("file_operations", static_cast<int>(operations));
+        reset();
+        for (long at = first; at <= operations; at += stride) {
+            const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
+            if (run.exit_code == 0) {
+                reset();
+                continue;
+            }
+            ASSERT_EQ(differences(tree_of(drive.root()), installed), "")
+                << "operation " << at << "\n" << run.out;
+        }
+    }
+    TempDrive drive;
+    Tree installed;
+};
+
+TEST_F(SetupRun, ReinitializationKeepsABackupThatUndoRestores) {
+    const ProgramResult run = run_program(tvsetup, {}, reinitialize);
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_NE(run.out.find("Keeping the files this run changes in C:\\BBS\\BACKUP\\TVSETUP.001"),
+              std::string::npos)
+        << run.out;
+    const fs::path backup = drive.home() / "BACKUP" / "TVSETUP.001";
+    EXPECT_EQ(TempDrive::read(backup / "USER.LST"), std::string(1786, 'u'));
+    EXPECT_NE(TempDrive::read(drive.home() / "GFILES" / "USER.LST"), std::string(1786, 'u'));
+
+    const ProgramResult undo = run_program(tvsetup, {"--undo"}, "Y");
+    EXPECT_EQ(undo.exit_code, 0) << undo.out << undo.err;
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), installed), "");
+}
+
+// The walks over a re-initialization, which has some hundreds of file operations: a failure
+// at every one of them and a kill at every third, in shards of a few seconds each that run
+// side by side. A shard takes the operations from its number on, one shard count apart.
+constexpr int failure_shards = 64;
+constexpr int kill_shards = 24;
+constexpr int kill_stride = 3;
+
+class SetupKillWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
+class SetupFailureWalk : public SetupRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SetupKillWalk, AKillAtAFileOperationOfAReinitializationIsPutBackByTheNextRun) {
+    walk_kills(1 + GetParam() * kill_stride, kill_shards * kill_stride);
+}
+
+TEST_P(SetupFailureWalk, AFailureThatEndsAReinitializationPutsEverythingBack) {
+    walk_failures(1 + GetParam(), failure_shards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SetupKillWalk, ::testing::Range(0, kill_shards));
+INSTANTIATE_TEST_SUITE_P(Shards, SetupFailureWalk, ::testing::Range(0, failure_shards));
+
+// A home whose names take a work name other than a cut at their last dot (A.B.ANS is made as
+// AFILES\A.$$$, .ANS as AFILES\$$$.$$$, MY MENU.MNU as MENUS\MYMENU.$$$), and pairs of names
+// with one work name in one destination (A.B.ANS and A.C.ANS, NOTES.ANS and NOTES.MSG,
+// USER.DIR beside USER.LST in GFILES). Every operation of the re-initialization is walked, a
+// kill and a failure at each.
+constexpr int odd_name_shards = 32;
+
+class OddNames : public SetupRun {
+protected:
+    void add_files() override {
+        for (const char *name :
+             {"A.B.ANS", "A.C.ANS", ".ANS", "NOTES.ANS", "NOTES.MSG", "USER.DIR", "MY MENU.MNU"})
+            TempDrive::write(drive.home() / name, std::string("the SysOp's ") + name);
+    }
+};
+
+class OddNamesKillWalk : public OddNames, public ::testing::WithParamInterface<int> {};
+class OddNamesFailureWalk : public OddNames, public ::testing::WithParamInterface<int> {};
+
+
+TEST_P(OddNamesKillWalk, AKillAtAnyOperationIsPutBackWithNoWorkFileLeftAnywhere) {
+    walk_kills(1 + GetParam(), odd_name_shards);
 }
 
 TEST_P(OddNamesFailureWalk, AFailureAtAnyOperationPutsEverythingBack) {
-    if (!platform::fault_points_enabled()) GTEST_SKIP() << "needs TORVA_FAULT_POINTS";
-    const long operations = count_operations(tvsetup, {}, reinitialize);
-    ASSERT_GT(operations, 50);
-    RecordProperty("file_operations", static_cast<int>(operations));
-    reset();
-    for (long at = 1 + GetParam(); at <= operations; at += odd_name_shards) {
-        const ProgramResult run = run_with_fault(tvsetup, {}, reinitialize, at, "101");
-        if (run.exit_code == 0) {
-            reset();
-            continue;
-        }
-        ASSERT_EQ(differences(tree_of(drive.root()), installed), "") << "operation " << at << "\n"
-                                                                     << run.out;
-    }
+    walk_failures(1 + GetParam(), odd_name_shards);
 }
 
 // Two long names of the home that DOS cuts to one (VERYLONG.ANS): the backup keeps each under

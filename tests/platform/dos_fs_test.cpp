@@ -13,10 +13,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "support/non_files.h"
 #include "support/temp_drive.h"
 
 namespace pf = torva::platform;
 namespace fs = std::filesystem;
+using torva::testing::NonFile;
+using torva::testing::non_files;
 using torva::testing::TempDrive;
 
 namespace {
@@ -265,43 +268,12 @@ TEST(files, OpenErrorsCarryDosCodes) {
     EXPECT_EQ(pf::open_file("ro.dat", pf::OpenMode::read_only, file), 0);
 }
 
-// What may stand under a data file's name and is no file, each made under a DOS name; empty
-// where the host cannot make it.
-struct NonFile {
-    const char *kind; // as refusal_reason() names it
-    std::function<bool(const fs::path &)> make;
-};
-
-bool make_socket(const fs::path &at) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || at.native().size() >= sizeof address.sun_path) return false;
-    std::strcpy(address.sun_path, at.c_str());
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-const std::vector<NonFile> &non_files() {
-    static const std::vector<NonFile> kinds{
-        {"a FIFO", [](const fs::path &at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
-        {"a character device",
-         [](const fs::path &at) {
-             std::error_code ec;
-             fs::create_symlink("/dev/zero", at, ec);
-             return !ec;
-         }},
-        {"a directory", [](const fs::path &at) { return fs::create_directory(at); }},
-        {"a socket", make_socket}};
-    return kinds;
-}
 
 // A FIFO would make a read wait for a writer, /dev/zero give bytes for ever: every open and
 // create of such a name is refused with 5 at once, saying what it is, and leaves it as it was.
 // An alarm ends the test rather than let a wait that comes back hang the suite.
 TEST(files, OnlyARegularFileIsOpened) {
-    for (const NonFile &non_file : non_files()) {
+    for (const NonFile &non_file : non_files(true)) {
         SCOPED_TRACE(non_file.kind);
         TempDrive drive;
         const fs::path at = drive.home() / "USER.LST";

@@ -32,7 +32,8 @@ public:
         if (pid_ == 0) {
             const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-            (void)::write(ready[1], &ok, 1);
+            // The parent reads 'n' from a pipe the child could not write to.
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
             for (;;)
                 ::pause();
         }

@@ -17,6 +17,7 @@
 
 #include "installation/fault_walk.h"
 #include "platform/fault_points.h"
+#include "support/non_files.h"
 
 namespace torva::testing {
 namespace {
@@ -35,35 +36,13 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-bool make_socket(const fs::path &at) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || at.native().size() >= sizeof address.sun_path) return false;
-    std::strcpy(address.sun_path, at.c_str());
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
 
 // A WELCOME.ANS that is a FIFO, /dev/zero or a socket stays in the home, with the failed move
 // and the reason under its line; the rest of the initialization goes on and ends with 0. The
 // SysOp sees it as an unreadable file is seen, rather than have it passed over unsaid: it was
 // put there to be moved.
 TEST(MoveOfANameThatIsNoFile, FailsAtOnceAndLeavesItThere) {
-    struct Kind {
-        const char *name;
-        std::function<bool(const fs::path &)> make;
-    };
-    const std::vector<Kind> kinds{
-        {"a FIFO", [](const fs::path &at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
-        {"a character device",
-         [](const fs::path &at) {
-             std::error_code ec;
-             fs::create_symlink("/dev/zero", at, ec);
-             return !ec;
-         }},
-        {"a socket", make_socket}};
+    const std::vector<NonFile> kinds = non_files();
     // The refusal adds less than a second to an initialization (which itself takes longer on a
     // loaded machine than on an idle one).
     const auto plain = [] {
@@ -73,8 +52,8 @@ TEST(MoveOfANameThatIsNoFile, FailsAtOnceAndLeavesItThere) {
                           [&] { return Clock::now() - started > deadline; });
         return Clock::now() - started;
     }();
-    for (const Kind &kind : kinds) {
-        SCOPED_TRACE(kind.name);
+    for (const NonFile &kind : kinds) {
+        SCOPED_TRACE(kind.kind);
         TempDrive drive;
         const fs::path at = drive.home() / "WELCOME.ANS";
         ASSERT_TRUE(kind.make(at));
@@ -85,13 +64,13 @@ TEST(MoveOfANameThatIsNoFile, FailsAtOnceAndLeavesItThere) {
                         [&] { return Clock::now() - started > deadline; });
         const auto took = Clock::now() - started;
         EXPECT_LT(took, plain + prompt) << seconds(took) << " s, " << seconds(plain) << " s plain";
-        ::testing::Test::RecordProperty(std::string("seconds_") + kind.name,
+        ::testing::Test::RecordProperty(std::string("seconds_") + kind.kind,
                                         std::to_string(seconds(took)));
         EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
         EXPECT_NE(
             run.out.find("WELCOME.ANS --\u25ba C:\\BBS\\AFILES\\\n\u25a0 Move failed!!\n\u25a0 "
                          "(it is " +
-                         std::string(kind.name) + ", not a file)\n"),
+                         std::string(kind.kind) + ", not a file)\n"),
             std::string::npos)
             << run.out;
         EXPECT_EQ(fs::symlink_status(at).type(), type);

@@ -16,6 +16,7 @@
 
 #include "installation/fault_walk.h"
 #include "installation/release_installations.h"
+#include "support/non_files.h"
 
 namespace torva::testing {
 namespace {
@@ -28,31 +29,7 @@ constexpr auto deadline = std::chrono::seconds(10);
 // A refusal is made before anything is read; a run takes a fraction of this.
 constexpr auto prompt = std::chrono::seconds(1);
 
-struct Kind {
-    const char *name; // as the programs say it
-    std::function<bool(const fs::path &)> make;
-};
-
-bool make_socket(const fs::path &at) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || at.native().size() >= sizeof address.sun_path) return false;
-    std::strcpy(address.sun_path, at.c_str());
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-const std::vector<Kind> kinds{
-    {"a FIFO", [](const fs::path &at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
-    {"a character device",
-     [](const fs::path &at) {
-         std::error_code ec;
-         fs::create_symlink("/dev/zero", at, ec);
-         return !ec;
-     }},
-    {"a socket", make_socket}};
+const std::vector<NonFile> kinds = non_files();
 
 // Where the name stands, the program that reads it, and how it ends.
 struct Place {
@@ -112,8 +89,8 @@ const std::vector<Place> places{
 TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
     double slowest = 0;
     for (const Place &place : places)
-        for (const Kind &kind : kinds) {
-            SCOPED_TRACE(std::string(place.what) + ", " + kind.name);
+        for (const NonFile &kind : kinds) {
+            SCOPED_TRACE(std::string(place.what) + ", " + kind.kind);
             ReleaseHome home;
             home.build(place.release);
             const fs::path at = home.home() / place.file;
@@ -130,7 +107,7 @@ TEST(NotAFile, EveryProgramRefusesItAtOnceAndChangesNothing) {
             EXPECT_LT(took, prompt) << took_seconds << " s";
             slowest = std::max(slowest, took_seconds);
             EXPECT_EQ(result.exit_code, place.code) << result.out << result.err;
-            const std::string said = std::string(kind.name) + ", not a file";
+            const std::string said = std::string(kind.kind) + ", not a file";
             EXPECT_EQ(result.err.rfind(place.line, 0), 0u) << result.err;
             EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
