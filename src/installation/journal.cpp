@@ -454,10 +454,17 @@ JournalReading read_journal(std::string_view folder) {
     const std::string name = journal_path(folder);
     const pf::HostName where = pf::resolve(name);
     if (where.error == pf::dos_error::none && !where.exists) return reading;
+    // A directory, a FIFO, a device: nothing a run writes, and nothing to wait for.
+    if (const std::string_view kind = pf::kind_of_name(name);
+        !kind.empty() && kind != "a regular file") {
+        reading.status = Status::damaged;
+        reading.problem = "JOURNAL.TXT is " + std::string(kind) + ", not a file";
+        return reading;
+    }
     pf::FileHandle file;
     if (const int code = pf::open_file(name, pf::OpenMode::read_only, file); code != 0) {
         if (code == pf::dos_error::file_not_found) return reading;
-        // A directory, a FIFO, a device: nothing a run writes, and nothing to wait for.
+        // Put in its place since the look above.
         if (const std::string what = pf::refusal_reason(); !what.empty()) {
             reading.status = Status::damaged;
             reading.problem = "JOURNAL.TXT: " + what;

@@ -553,6 +553,14 @@ int code_of_failed_open(int cause, const fs::path &host, std::string &kind) {
 
 } // namespace
 
+std::string_view kind_of_name(std::string_view name) {
+    const listings::Operation operation;
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none || !where.exists) return {};
+    const auto st = stat_of(where.host);
+    return st.ok ? kind_of_entry(st.st.st_mode) : std::string_view{};
+}
+
 std::string_view kind_of_entry(unsigned mode) {
     switch (mode & S_IFMT) {
     case S_IFREG:

@@ -144,6 +144,9 @@ int open_host_file(const std::filesystem::path &host, FileHandle &out, std::stri
 // What a file of the host mode is, in words: "a FIFO", "a character device", "a block device",
 // "a socket", "a directory", "a regular file".
 std::string_view kind_of_entry(unsigned mode);
+// What the name stands for, links followed, in those words; empty when it names nothing. For a
+// reader that says so itself rather than have open_file refuse it.
+std::string_view kind_of_name(std::string_view name);
 // Truncates an existing file. With a model, the file takes the model's mode, owner and group
 // before its first byte is written, as a moved file keeps who may read it.
 int create_file(std::string_view name, FileHandle &out, std::string_view model_name = {});

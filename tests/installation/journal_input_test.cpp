@@ -178,12 +178,12 @@ const PlantedJournalFile planted_files[] = {
      },
      "more than any run writes"},
     {"Fifo", [](const fs::path &journal_file) { ::mkfifo(journal_file.c_str(), 0600); },
-     "a FIFO, not a file"},
+     "JOURNAL.TXT is a FIFO, not a file"},
     {"LinkToDevZero",
      [](const fs::path &journal_file) { fs::create_symlink("/dev/zero", journal_file); },
-     "not a file"},
+     "JOURNAL.TXT is a character device, not a file"},
     {"Directory", [](const fs::path &journal_file) { fs::create_directory(journal_file); },
-     "not a file"},
+     "JOURNAL.TXT is a directory, not a file"},
 };
 
 class PlantedJournalFiles : public ::testing::TestWithParam<PlantedJournalFile>, OnMemoryDisk {
@@ -203,8 +203,7 @@ TEST_P(PlantedJournalFiles, ArePassedOverWithinASecond) {
         const ProgramResult run = run_program("/usr/bin/timeout", {"10", program}, "N");
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(run.exit_code, 124) << program << "\n" << run.out << run.err;
-        // The programs name the folder and go on; tvcheck may stop at it with exit 2.
-        EXPECT_NE(unwrapped(run.out + run.err).find(c.said), std::string::npos)
+        EXPECT_NE(unwrapped(run.out).find(c.said), std::string::npos)
             << program << "\n" << run.out << run.err;
         EXPECT_LT(took, std::chrono::seconds(1)) << program;
     }
