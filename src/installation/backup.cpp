@@ -33,8 +33,10 @@ void add_once(std::unordered_set<std::string> &listed, char list, std::vector<st
 std::vector<std::pair<std::string, bool>> planned_files(const RunPlan &plan) {
     std::vector<std::pair<std::string, bool>> files;
     std::unordered_set<std::string> seen;
+    // Each under the name the host has it by, or makes it under: what a roll-back puts back
+    // and removes is then that very name, also where DOS cuts a long one.
     auto add = [&](const std::string &name, bool copy) {
-        std::string full = pf::full_path(name);
+        std::string full = pf::name_as_found(name);
         if (seen.insert(full).second) files.emplace_back(std::move(full), copy);
     };
     for (const std::string &name : plan.renamed)

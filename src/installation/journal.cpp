@@ -87,8 +87,9 @@ bool is_time_text(std::string_view text) {
     return true;
 }
 
-// A full DOS name as the programs write them: a drive, then valid components, as full_path
-// gives it (upper case, no "." or "..", no separator at the end).
+// A full DOS name as the programs write them: a drive, then components as full_path gives
+// them (upper case, no "." or "..", none empty, no separator at the end). A component may hold
+// what a host name holds, which DOS would not take for a new name (A+B.ANS): the run found it.
 bool is_full_dos_name(std::string_view path) {
     if (path.size() < 4 || !pf::is_ascii_letter(path[0]) || path[1] != ':' || path[2] != '\\')
         return false;
@@ -96,8 +97,7 @@ bool is_full_dos_name(std::string_view path) {
     while (true) {
         const auto sep = rest.find('\\');
         const std::string_view part = rest.substr(0, sep);
-        if (!pf::valid_new_name(part) || part == "." || part == "..") return false;
-        if (part.front() == ' ' || part.back() == ' ') return false;
+        if (part.empty() || part == "." || part == "..") return false;
         if (sep == std::string_view::npos) break;
         rest.remove_prefix(sep + 1);
     }

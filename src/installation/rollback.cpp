@@ -59,7 +59,8 @@ void put_back_file(const std::string &base, const KeptFile &f,
     if (pf::file_identity(f.path) == pf::file_identity(kept)) return;
     if (untouched_before && pf::file_exists(f.path) && changed_before(f.path, *untouched_before))
         return;
-    if (pf::replace_file(kept, f.path) != 0) {
+    if (pf::replace_file(kept, f.path, pf::Attributes::of_replaced_file, pf::NewName::as_named) !=
+        0) {
         result.left.push_back(f.path + " from " + pf::full_path(kept));
         return;
     }

@@ -358,7 +358,24 @@ void append_component(std::string &host, std::string_view name) {
 
 } // namespace
 
+namespace {
+HostName resolve_with(std::string_view name, NewName new_name);
+} // namespace
+
 HostName resolve(std::string_view name) {
+    return resolve_with(name, NewName::as_dos_makes_it);
+}
+
+std::string name_as_found(std::string_view name) {
+    const std::string full = full_path(name);
+    const HostName where = resolve(name);
+    if (where.error != dos_error::none || where.host.filename().empty()) return full;
+    return std::string(folder_part(full)) + ascii_upper(where.host.filename().string());
+}
+
+namespace {
+
+HostName resolve_with(std::string_view name, NewName new_name) {
     const listings::Operation operation;
     const auto current = current_directory_parts();
     const DosPath path = expand(name, current);
@@ -392,7 +409,9 @@ HostName resolve(std::string_view name) {
         // is the one DOS makes of it, which is also the name a new file or directory gets.
         auto found = listings::find(host, folder, path.components[i]);
         if (!found) {
-            const std::string short_name = dos_short_name(path.components[i]);
+            const bool as_named = last && new_name == NewName::as_named;
+            const std::string short_name =
+                as_named ? path.components[i] : dos_short_name(path.components[i]);
             if (short_name != path.components[i]) found = listings::find(host, folder, short_name);
             if (!found) {
                 append_component(host, short_name);
@@ -403,6 +422,8 @@ HostName resolve(std::string_view name) {
     }
     return {host, true, dos_error::none};
 }
+
+} // namespace
 
 // ---- Files ---------------------------------------------------------------------------------
 
@@ -994,14 +1015,14 @@ int check_create_work_file(std::string_view name) {
 }
 
 int replace_file(std::string_view work_name, std::string_view target_name,
-                 Attributes attributes) {
+                 Attributes attributes, NewName new_name) {
     const listings::Operation operation;
     places::clear_refusal();
     if (const int fault = fault_point(); fault != dos_error::none) return fault;
     const HostName from = resolve(work_name);
     if (from.error != dos_error::none) return from.error;
     if (!from.exists) return dos_error::file_not_found;
-    const HostName to = resolve(target_name);
+    const HostName to = resolve_with(target_name, new_name);
     if (to.error != dos_error::none) return to.error;
     Place work;
     Place target;

@@ -187,9 +187,19 @@ int rename_file(std::string_view old_name, std::string_view new_name); // 5 when
 // of_work_file those the work file was given (a moved file keeps its own); a data file that is
 // a symbolic link is replaced where it really lies and the link stays. 5 when the data file is
 // read-only or a directory.
+// A target name that is not there is made as DOS makes a new name (cut to 8.3, so that a long
+// name finds the file DOS would), or with as_named exactly as named, long or not: how a file is
+// put back under the name it had.
 enum class Attributes { of_replaced_file, of_work_file };
+enum class NewName { as_dos_makes_it, as_named };
 int replace_file(std::string_view work_name, std::string_view target_name,
-                 Attributes attributes = Attributes::of_replaced_file);
+                 Attributes attributes = Attributes::of_replaced_file,
+                 NewName new_name = NewName::as_dos_makes_it);
+// The full DOS name of the file a name finds on the host, or that a new file of the name is
+// made under: its folder as named, its last component as the host has it (in upper case).
+// "C:\BBS\VERYLONGNAME.ANS" where the host has verylongname.ans, "C:\BBS\VERYLONG.ANS" where
+// it has VERYLONG.ANS only or nothing yet. The name as given when its folder is not there.
+std::string name_as_found(std::string_view name);
 // Whether replace_file over the name could succeed: the code it would give for a missing
 // directory (3), a directory or read-only file of that name, a folder that takes no new name or
 // a name that leads off the drives (5); 0 when it could. Checked before a run changes its first

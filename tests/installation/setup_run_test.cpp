@@ -188,7 +188,8 @@ class OddNames : public SetupRun {
 protected:
     void add_files() override {
         for (const char *name :
-             {"A.B.ANS", "A.C.ANS", ".ANS", "NOTES.ANS", "NOTES.MSG", "USER.DIR", "MY MENU.MNU"})
+             {"A.B.ANS", "A.C.ANS", ".ANS", "NOTES.ANS", "NOTES.MSG", "USER.DIR", "MY MENU.MNU",
+              "A+B.ANS", "VERYLONGNAME.ANS", "VERYLONGNAMEX.ANS"})
             TempDrive::write(drive.home() / name, std::string("the SysOp's ") + name);
     }
 };
@@ -234,6 +235,16 @@ TEST_F(LongNames, TheBackupKeepsEachFileUnderANameOfItsOwn) {
         long_names += relative.find("LONG") != std::string::npos;
     }
     EXPECT_EQ(long_names, 3);
+}
+
+// The undo puts each back under its own long name, not under the one name DOS cuts both to,
+// where the second would take the place of the first.
+TEST_F(LongNames, UndoPutsEachBackUnderItsOwnName) {
+    ASSERT_EQ(run_program(tvsetup, {}, reinitialize).exit_code, 0);
+    const ProgramResult undo = run_program(tvsetup, {"--undo"}, "Y");
+    EXPECT_EQ(undo.exit_code, 0) << undo.out << undo.err;
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), installed), "")
+        << undo.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, OddNamesKillWalk, ::testing::Range(0, odd_name_shards));
