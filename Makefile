@@ -54,14 +54,17 @@ samples:
 	rm -rf build/samples && cp -r build/release/samples build/samples
 	@echo "Sample installations in build/samples; see build/samples/README."
 
-# The manual pages, checked as the test build checks them (needs mandoc).
 # Each known fault planted in a copy of the tree, the whole suite run on it: every one must be seen.
 planted-faults:
 	tests/planted_faults.py --jobs $(JOBS)
 
+# The manual pages, checked as the test build checks them (needs mandoc): side by side, their
+# cross-references looked up among themselves, not along the machine's manual path (-M, an
+# empty folder), where installed copies would be reported as missing from mandoc.db.
 man-lint:
-	rm -rf build/man-lint && mkdir -p build/man-lint && cp man/man1/* man/man5/* build/man-lint/
-	cd build/man-lint && mandoc -T lint -W style *.1 *.5
+	rm -rf build/man-lint && mkdir -p build/man-lint/pages build/man-lint/empty
+	cp man/man1/* man/man5/* build/man-lint/pages/
+	cd build/man-lint/pages && mandoc -M $(CURDIR)/build/man-lint/empty -T lint -W style *.1 *.5
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos_names.h"
 #include "support/run_program.h"
 
 namespace {
@@ -114,22 +115,94 @@ TEST(program_help, ManualPagesNameTheCodesAndVariablesOfTheHelp) {
     }
 }
 
-// mandoc checks every page as it checks the system's own, the cross-references included: it
-// finds those in its working directory, so the pages are checked side by side.
+// mandoc checks every page as it checks the system's own, the cross-references included. It
+// looks a reference up along the manual path first, where the pages of an installed package
+// are found by file name and reported as missing from mandoc.db; an empty path (-M) leaves
+// it the pages side by side in its working directory, whatever the machine has installed. The
+// pages' own folder, laid out as an installed package lays them out, is put on MANPATH for
+// -M to override.
 TEST(program_help, ManualPagesLintClean) {
     if (!fs::exists("/usr/bin/mandoc")) GTEST_SKIP() << "mandoc is not installed";
-    TempDrive drive("");
+    TempDrive drive("pages");
     std::string pages;
     for (const char *section : {"man1", "man5"})
         for (const auto &entry : fs::directory_iterator(fs::path(TORVA_MAN_DIR) / section)) {
-            fs::copy_file(entry.path(), drive.root() / entry.path().filename());
+            fs::copy_file(entry.path(), drive.home() / entry.path().filename());
             pages += " " + entry.path().filename().string();
         }
     ASSERT_FALSE(pages.empty());
-    const ProgramResult lint =
-        run_program("/bin/sh", {"-c", "mandoc -T lint -W style" + pages + " 2>&1"});
+    fs::create_directories(drive.root() / "empty");
+    const ProgramResult lint = run_program(
+        "/bin/sh",
+        {"-c", "mandoc -M '" + (drive.root() / "empty").string() + "' -T lint -W style" + pages +
+                   " 2>&1"},
+        {}, {"MANPATH=" TORVA_MAN_DIR});
     EXPECT_EQ(lint.exit_code, 0) << lint.out;
     EXPECT_EQ(lint.out, "");
+}
+
+// A page as mandoc shows it on a terminal, without the overstrikes that make bold and
+// underlined letters.
+std::string rendered(const fs::path &page) {
+    const ProgramResult render = run_program("/usr/bin/mandoc", {"-T", "utf8", page.string()});
+    EXPECT_EQ(render.exit_code, 0) << page << "\n" << render.err;
+    std::string text;
+    for (const char c : render.out) {
+        if (c != '\b') {
+            text += c;
+            continue;
+        }
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty()) text.pop_back();
+    }
+    return text;
+}
+
+// A paragraph's words, each run of blanks and line ends one blank.
+std::string words(const std::string &text) {
+    std::istringstream in(text);
+    std::string joined;
+    for (std::string word; in >> word;) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// Every page's NAME line says Torva, so that `apropos torva` lists every program and the
+// files' page; torva-files(5) lists the characters no DOS name holds one by one, each as it
+// is (mdoc takes a lone comma, semicolon or bracket for punctuation and moves it).
+TEST(program_help, ManualPagesRenderTheirNamesAndTheRefusedCharacters) {
+    if (!fs::exists("/usr/bin/mandoc")) GTEST_SKIP() << "mandoc is not installed";
+    std::size_t pages = 0;
+    for (const char *section : {"man1", "man5"})
+        for (const auto &entry : fs::directory_iterator(fs::path(TORVA_MAN_DIR) / section)) {
+            ++pages;
+            const std::string text = rendered(entry.path());
+            const std::size_t name = text.find("\nNAME\n");
+            ASSERT_NE(name, std::string::npos) << entry.path() << "\n" << text;
+            const std::string name_line = words(text.substr(name, text.find("\n\n", name) - name));
+            EXPECT_NE(name_line.find("Torva"), std::string::npos) << entry.path() << name_line;
+        }
+    EXPECT_EQ(pages, programs.size() + 1);
+
+    const std::string text = words(rendered(fs::path(TORVA_MAN_DIR) / "man5" / "torva-files.5"));
+    const std::string before = "is refused as DOS refuses it (";
+    const std::size_t start = text.find(before);
+    ASSERT_NE(start, std::string::npos) << text;
+    std::istringstream listed(
+        text.substr(start + before.size(), text.find(").", start) - start - before.size()));
+    std::set<char> shown;
+    for (std::string word; listed >> word;) {
+        EXPECT_EQ(word.size(), 1u) << word;
+        shown.insert(word[0]);
+    }
+    // The printable characters that DOS refuses in a name, but for those that take a path
+    // apart (drive colon, separators).
+    std::set<char> refused;
+    for (char c = '!'; c <= '~'; ++c)
+        if (!torva::platform::valid_new_name(std::string(1, c)) &&
+            torva::platform::last_component_start(std::string(1, c)) == 0)
+            refused.insert(c);
+    EXPECT_EQ(shown, refused);
 }
 
 // --version names the tools' version and, for the programs that write data files, the release.
