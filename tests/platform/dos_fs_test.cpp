@@ -1,4 +1,5 @@
 #include "platform/dos_fs.h"
+#include "platform/durable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +273,27 @@ TEST(files, OpenErrorsCarryDosCodes) {
 // A FIFO would make a read wait for a writer, /dev/zero give bytes for ever: every open and
 // create of such a name is refused with 5 at once, saying what it is, and leaves it as it was.
 // An alarm ends the test rather than let a wait that comes back hang the suite.
+// A mode read back from a journal may ask for anything: a directory gets its read, write and
+// search bits only, never a set-user-ID, set-group-ID or sticky bit; the set-group-ID bit a
+// new directory takes from its parent stays.
+TEST(files, ADirectoryModeGivesThePermissionBitsOnly) {
+    TempDrive drive;
+    fs::create_directory(drive.home() / "DOORS");
+    ASSERT_EQ(pf::set_entry_mode("DOORS", 07777), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((drive.home() / "DOORS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
+
+    fs::create_directory(drive.home() / "SHARED");
+    ::chmod((drive.home() / "SHARED").c_str(), 02775);
+    fs::create_directory(drive.home() / "SHARED" / "NODE");
+    ASSERT_EQ(::stat((drive.home() / "SHARED" / "NODE").c_str(), &st), 0);
+    if ((st.st_mode & S_ISGID) == 0) GTEST_SKIP() << "the file system gives no set-group-ID bit";
+    ASSERT_EQ(pf::set_entry_mode("SHARED\\NODE", 0750), 0);
+    ASSERT_EQ(::stat((drive.home() / "SHARED" / "NODE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02750u);
+}
+
 TEST(files, OnlyARegularFileIsOpened) {
     for (const NonFile &non_file : non_files(true)) {
         SCOPED_TRACE(non_file.kind);
