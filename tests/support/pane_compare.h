@@ -53,10 +53,12 @@ public:
 
     TmuxPane &pane() { return *pane_; }
 
-    // The exit code as the shell wrote it down ("0\n"); empty if the program did not end.
+    // The exit code as the shell wrote it down ("0\n"); empty if the program did not end
+    // within 25 seconds (a sanitizer build at the end of a loaded suite once took more than 10
+    // to end after Ctrl+C).
     std::string wait_for_end() {
         std::string status;
-        for (int i = 0; i < 400 && status.empty(); ++i) {
+        for (int i = 0; i < 1000 && status.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             status = TempDrive::read(status_file_);
         }
