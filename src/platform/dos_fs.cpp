@@ -1264,16 +1264,25 @@ struct ModificationTime {
 
 } // namespace
 
-int get_file_time(std::string_view name, FileTime &time) {
+namespace {
+
+// One of the times of the file a name finds: `which` picks it out of the file's status.
+int time_of_name(std::string_view name, timespec stat::*which, FileTime &time) {
     const listings::Operation operation;
     const HostName where = resolve(name);
     if (where.error != dos_error::none) return where.error;
     if (!where.exists) return dos_error::file_not_found;
     const auto st = stat_of(where.host);
     if (!st.ok) return errno_code();
-    time.seconds = st.st.st_mtim.tv_sec;
-    time.nanoseconds = st.st.st_mtim.tv_nsec;
+    time.seconds = (st.st.*which).tv_sec;
+    time.nanoseconds = (st.st.*which).tv_nsec;
     return dos_error::none;
+}
+
+} // namespace
+
+int get_file_time(std::string_view name, FileTime &time) {
+    return time_of_name(name, &stat::st_mtim, time);
 }
 
 int set_file_time(std::string_view name, const FileTime &time) {
@@ -1325,15 +1334,7 @@ int get_birth_time(FileHandle &file, FileTime &time) {
 }
 
 int get_change_time(std::string_view name, FileTime &time) {
-    const listings::Operation operation;
-    const HostName where = resolve(name);
-    if (where.error != dos_error::none) return where.error;
-    if (!where.exists) return dos_error::file_not_found;
-    const auto st = stat_of(where.host);
-    if (!st.ok) return errno_code();
-    time.seconds = st.st.st_ctim.tv_sec;
-    time.nanoseconds = st.st.st_ctim.tv_nsec;
-    return dos_error::none;
+    return time_of_name(name, &stat::st_ctim, time);
 }
 
 int set_file_time(FileHandle &file, const FileTime &time) {

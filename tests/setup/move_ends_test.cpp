@@ -25,9 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A run that does not end within this time is killed: the test fails, the suite goes on.
-constexpr auto deadline = std::chrono::seconds(10);
-constexpr auto prompt = std::chrono::seconds(1);
 
 const std::string initialize = "1" + std::string(9, '\r');
 const std::string reinitialize = "1y" + std::string(9, '\r');

@@ -3,6 +3,7 @@
 // and named as the programs name it.
 #pragma once
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,11 @@
 #include <vector>
 
 namespace torva::testing {
+
+// A run that does not end within `deadline` is killed, so that a wait that comes back fails its
+// test and the suite goes on; a refusal is made within `prompt`, a fraction of a run.
+inline constexpr auto deadline = std::chrono::seconds(10);
+inline constexpr auto prompt = std::chrono::seconds(1);
 
 struct NonFile {
     const char *kind; // "a FIFO", as refusal_reason() and the tools name it

@@ -24,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A run that does not end within this time is killed: the test fails, the suite goes on.
-constexpr auto deadline = std::chrono::seconds(10);
-// A refusal is made before anything is read; a run takes a fraction of this.
-constexpr auto prompt = std::chrono::seconds(1);
 
 const std::vector<NonFile> kinds = non_files();
 
