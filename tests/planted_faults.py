@@ -92,6 +92,8 @@ FAULTS = [
      "pf::NewName::as_named", "pf::NewName::as_dos_makes_it"),
     ("files the BBS put in a run's directory make the undo fail", "src/installation/rollback.cpp",
      "    if (!entries.empty()) {\n", "    if (false) {\n"),
+    ("conv12to13 without its TEMP folder makes no work directory", "src/convert/release13.cpp",
+     "    make_directory_quietly(temp);\n", ""),
     ("a directory put back with the set-id bits its journal asks for", "src/platform/durable.cpp",
      "static_cast<mode_t>(mode & 0777u)", "static_cast<mode_t>(mode & 07777u)"),
     ("two replacements pending under one work name", "src/datafiles/file_replacement.cpp",

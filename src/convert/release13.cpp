@@ -81,7 +81,9 @@ df::SystemConfig check_release_13_steps() {
 void keep_release_13_files(Backup &backup, const df::SystemConfig &system) {
     const std::string temp = system.temp_path.str();
     backup.keep_replaced(data_file_name(system, "user.lst"));
-    // Every directory the rebuild may remove or make, as it names them.
+    // Every directory the rebuild may remove or make, as it names them; the TEMP folder itself
+    // where it is missing.
+    backup.keep_directory(temp);
     for (char n : {'1', '2', '3', '4'})
         backup.keep_directory(temp + n);
     for_each_node(data_file_name(system, "nodes.dat"), [&](char x) {
@@ -108,6 +110,9 @@ void rebuild_temp_directories() {
     });
     for (char n : {'1', '2', '3', '4'})
         remove_directory_quietly(temp + n + "\\");
+    // Without its TEMP folder an installation would get none of the work directories, which
+    // the BBS needs: the folder is made as TVSETUP makes it.
+    make_directory_quietly(temp);
     for_each_node(nodes, [&](char x) {
         if (!valid_node_character(x)) {
             // In lines of at most 79 characters, so that none breaks at the edge of the screen;

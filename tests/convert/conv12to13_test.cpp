@@ -93,6 +93,19 @@ TEST_F(Release13Conversion, RegroupsDirectoriesAndReordersEveryUser) {
         << result.out;
 }
 
+// An installation without its TEMP folder gets the folder and the work directories of every
+// node, as the run's plan says; undone, the folder goes again.
+TEST_F(Release13Conversion, WithoutItsTempFolderMakesItAndTheWorkDirectories) {
+    fs::remove_all(temp);
+    const ProgramResult result = run();
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(directories(temp), release_13_directories);
+    const ProgramResult undo = run_program(TORVA_CONV12TO13, {"--undo"}, "Y");
+    ASSERT_EQ(undo.exit_code, 0) << undo.out << undo.err;
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(file_bytes(gfiles, "user.lst"), users);
+}
+
 // A damaged name (a length byte above 36) arrives as a text of 36 characters: the BBS would
 // otherwise read past the field. The bytes of the field travel as they were.
 TEST_F(Release13Conversion, ADamagedNameLengthIsCutToTheField) {
