@@ -13,7 +13,6 @@ namespace pf = torva::platform;
 namespace {
 
 // Work files are written in blocks of this size: few system calls, bounded memory.
-constexpr std::size_t block_bytes = 256 * 1024;
 // A large work file goes to the disk as it grows, so that its last sync before the rename, which
 // no signal interrupts, takes a moment and not seconds; the disk writes one part while the
 // program makes the next.
@@ -78,7 +77,7 @@ FileReplacement::FileReplacement(std::string target, std::string work, Report re
         forget_work_file(work_);
         fail("create", code);
     }
-    buffer_.reserve(block_bytes);
+    buffer_.reserve(pf::block_bytes);
 }
 
 FileReplacement::~FileReplacement() {
@@ -104,24 +103,24 @@ void FileReplacement::flush() {
 void FileReplacement::write(const void *bytes, std::size_t count) {
     const auto *data = static_cast<const std::uint8_t *>(bytes);
     // A block of converted records is a whole number of records, a little short of
-    // block_bytes for most record sizes: it too goes out without a copy.
-    if (buffer_.empty() && count >= block_bytes / 2) {
+    // pf::block_bytes for most record sizes: it too goes out without a copy.
+    if (buffer_.empty() && count >= pf::block_bytes / 2) {
         if (const int code = pf::write_file(file_, data, count); code != 0) fail("write", code);
         written(count);
         return;
     }
     while (count > 0) {
-        const std::size_t part = std::min(block_bytes - buffer_.size(), count);
+        const std::size_t part = std::min(pf::block_bytes - buffer_.size(), count);
         buffer_.insert(buffer_.end(), data, data + part);
         data += part;
         count -= part;
-        if (buffer_.size() >= block_bytes) flush();
+        if (buffer_.size() >= pf::block_bytes) flush();
     }
 }
 
 void FileReplacement::copy_rest(RecordStream &source) {
     flush();
-    std::vector<std::uint8_t> block(block_bytes);
+    std::vector<std::uint8_t> block(pf::block_bytes);
     for (;;) {
         pf::end_if_signalled();
         const std::size_t got = source.read_bytes(block.data(), block.size());

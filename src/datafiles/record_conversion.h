@@ -21,10 +21,6 @@
 
 namespace torva::datafiles {
 
-// Records move in blocks of about this many bytes: few system calls, memory bounded whatever
-// the size of the file.
-inline constexpr std::size_t conversion_block_bytes = 256 * 1024;
-
 // Record 0 of a file; a file shorter than one record fails with code 100 at the read.
 template <typename Record>
 Record read_first_record(std::string_view name,
@@ -48,8 +44,10 @@ template <typename In, typename Out, typename Change>
 void convert_records(RecordFile<In> &source, FileReplacement &work, Change change,
                      console::Progress &progress) {
     const std::uint64_t count = source.count() - source.position();
+    // Blocks of about platform::block_bytes: few system calls, memory bounded whatever the size
+    // of the file.
     const std::size_t per_block =
-        std::max<std::size_t>(1, conversion_block_bytes / std::max(sizeof(In), sizeof(Out)));
+        std::max<std::size_t>(1, platform::block_bytes / std::max(sizeof(In), sizeof(Out)));
     std::vector<In> in(per_block);
     std::vector<Out> out(per_block);
     for (std::uint64_t done = 0; done < count;) {

@@ -21,7 +21,6 @@ namespace pf = torva::platform;
 
 namespace {
 
-constexpr std::size_t block_bytes = 256 * 1024;
 
 // `list` tells the lists apart in the plan's index of the names it holds.
 void add_once(std::unordered_set<std::string> &listed, char list, std::vector<std::string> &names,
@@ -85,7 +84,7 @@ Failure copy_file(const std::string &from, const std::string &to, std::uint64_t 
     if (const int code = pf::create_copy_file(to, from, out); code != 0)
         return {code, "create", to};
     if (const int code = pf::file_size(in, size); code != 0) return {code, "seek", from};
-    std::vector<char> block(block_bytes);
+    std::vector<char> block(pf::block_bytes);
     console::Progress progress = file_progress(from, size, "bytes kept");
     std::uint64_t copied = 0;
     for (;;) {
@@ -116,7 +115,7 @@ Failure compare_files(const std::string &original, const std::string &copy) {
         return {code, "open", original};
     if (const int code = pf::open_file(copy, pf::OpenMode::read_only, b); code != 0)
         return {code, "open", copy};
-    std::vector<char> block_a(block_bytes), block_b(block_bytes);
+    std::vector<char> block_a(pf::block_bytes), block_b(pf::block_bytes);
     std::uint64_t size = 0;
     if (const int code = pf::file_size(a, size); code != 0) return {code, "seek", original};
     console::Progress progress = file_progress(original, size, "bytes checked");

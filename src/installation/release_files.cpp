@@ -33,7 +33,7 @@ bool for_each_record(std::string_view dos_name, std::size_t record_size,
                      const std::function<void(const std::uint8_t *)> &visit) {
     pf::FileHandle file;
     if (pf::open_file(dos_name, pf::OpenMode::read_only, file) != 0) return false;
-    constexpr std::size_t block = 256 * 1024;
+    constexpr std::size_t block = pf::block_bytes;
     const std::size_t per_block = std::max<std::size_t>(1, block / record_size);
     std::vector<std::uint8_t> buffer(per_block * record_size);
     for (;;) {

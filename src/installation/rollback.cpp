@@ -103,7 +103,7 @@ KeptMatch holds_kept(const std::string &name, const KeptFile &kept) {
     if (size != kept.size) return KeptMatch::different;
     if (kept.identity)
         return pf::file_identity(file) == kept.identity ? KeptMatch::same : KeptMatch::different;
-    std::vector<char> block(256 * 1024);
+    std::vector<char> block(pf::block_bytes);
     std::uint32_t crc = 0;
     for (;;) {
         std::size_t got = 0;

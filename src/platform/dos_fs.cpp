@@ -935,7 +935,7 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
     if (const int code = create_hidden_beside(target, hidden, out); code != dos_error::none)
         return code;
     int code = dos_error::none;
-    std::vector<char> block(256 * 1024);
+    std::vector<char> block(block_bytes);
     for (std::size_t got = 1; code == dos_error::none && got != 0;) {
         // A signal ends the program between two blocks, without the unfinished copy.
         if (pending_end_signal() != 0 && !end_signals_held()) {

@@ -160,6 +160,9 @@ int create_work_file(std::string_view work_name, std::string_view data_name, Fil
 // Creates a new file that takes the mode, owner and group of `model_name` from its first byte,
 // as a copy of it should (a backup copy). 5 when the name exists.
 int create_copy_file(std::string_view name, std::string_view model_name, FileHandle &out);
+// The bytes of one read and one write of a copy, a check or a conversion: large enough that
+// the calls cost nothing beside the disk, small enough that a signal is acted on at once.
+inline constexpr std::size_t block_bytes = 256 * 1024;
 int read_file(FileHandle &file, void *buffer, std::size_t count, std::size_t &got);
 int write_file(FileHandle &file, const void *buffer, std::size_t count); // short write: 101
 int seek_file(FileHandle &file, std::uint64_t byte_position);

@@ -16,7 +16,6 @@ namespace torva::setup {
 namespace {
 
 // A move copies whole files of up to this size in one read and one write.
-constexpr std::size_t copy_block = 256 * 1024;
 constexpr std::size_t few_copies = 8;
 
 // Files that were there to move but stayed where they were.
@@ -203,7 +202,7 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
         platform::fail_file_operation(operation, destination, code);
     };
 
-    static auto *buffer = new std::vector<unsigned char>(copy_block);
+    static auto *buffer = new std::vector<unsigned char>(platform::block_bytes);
     console::Progress progress = console::start_progress(
         platform::escape_controls(platform::last_component(destination)), "bytes", size);
     for (std::uint64_t copied = 0;;) {
@@ -211,7 +210,7 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
         // the unfinished copy and rolls the run back.
         platform::end_if_signalled();
         std::size_t got = 0;
-        if (const int code = platform::read_file(from, buffer->data(), copy_block, got);
+        if (const int code = platform::read_file(from, buffer->data(), platform::block_bytes, got);
             code != 0) {
             discard_copy(to, work);
             platform::fail_file_operation("read", source, code);
@@ -220,7 +219,7 @@ MoveResult copy_into_batch(platform::FileHandle &from, std::string_view source,
             fail_copy("write", code);
             return result;
         }
-        if (got < copy_block) break;
+        if (got < platform::block_bytes) break;
         console::report_progress(progress, copied += got);
     }
     console::end_progress(progress);

@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t block_bytes = 256 * 1024;
 
 std::string records_text(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " record" : " records");
@@ -82,7 +81,7 @@ Located locate(std::string_view name) {
 
 RecordReader::RecordReader(std::FILE *file, std::size_t record_size)
     : file_(file), record_size_(record_size),
-      block_(std::max<std::size_t>(1, block_bytes / record_size) * record_size) {}
+      block_(std::max<std::size_t>(1, torva::platform::block_bytes / record_size) * record_size) {}
 
 const std::uint8_t *RecordReader::next() {
     if (filled_ - at_ < record_size_) {
