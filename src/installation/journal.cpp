@@ -451,68 +451,52 @@ int write_journal(std::string_view folder, const Journal &journal) {
 JournalReading read_journal(std::string_view folder) {
     using Status = JournalReading::Status;
     JournalReading reading;
+    const auto damaged = [&](std::string problem) {
+        reading.status = Status::damaged;
+        reading.problem = std::move(problem);
+        return reading;
+    };
+    const auto unreadable = [&](int code) {
+        reading.status = Status::unreadable;
+        reading.code = code;
+        return reading;
+    };
     const std::string name = journal_path(folder);
     const pf::HostName where = pf::resolve(name);
     if (where.error == pf::dos_error::none && !where.exists) return reading;
     // A directory, a FIFO, a device: nothing a run writes, and nothing to wait for.
     if (const std::string_view kind = pf::kind_of_name(name);
-        !kind.empty() && kind != "a regular file") {
-        reading.status = Status::damaged;
-        reading.problem = "JOURNAL.TXT is " + std::string(kind) + ", not a file";
-        return reading;
-    }
+        !kind.empty() && kind != "a regular file")
+        return damaged("JOURNAL.TXT is " + std::string(kind) + ", not a file");
     pf::FileHandle file;
     if (const int code = pf::open_file(name, pf::OpenMode::read_only, file); code != 0) {
         if (code == pf::dos_error::file_not_found) return reading;
         // Put in its place since the look above.
-        if (const std::string what = pf::refusal_reason(); !what.empty()) {
-            reading.status = Status::damaged;
-            reading.problem = "JOURNAL.TXT: " + what;
-            return reading;
-        }
-        reading.status = Status::unreadable;
-        reading.code = code;
-        return reading;
+        if (const std::string what = pf::refusal_reason(); !what.empty())
+            return damaged("JOURNAL.TXT: " + what);
+        return unreadable(code);
     }
     std::uint64_t size = 0;
-    if (const int code = pf::file_size(file, size); code != 0) {
-        reading.status = Status::unreadable;
-        reading.code = code;
-        return reading;
-    }
-    if (size > journal_size_limit) {
-        reading.status = Status::damaged;
-        reading.problem = "JOURNAL.TXT holds " + std::to_string(size) +
-                          " bytes, more than any run writes";
-        return reading;
-    }
+    if (const int code = pf::file_size(file, size); code != 0) return unreadable(code);
+    if (size > journal_size_limit)
+        return damaged("JOURNAL.TXT holds " + std::to_string(size) +
+                       " bytes, more than any run writes");
     if (pf::get_birth_time(file, reading.written) != 0)
         (void)pf::get_change_time(file, reading.written);
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
-    char block[64 * 1024];
+    std::vector<char> block(pf::block_bytes);
     for (;;) {
         std::size_t got = 0;
-        if (const int code = pf::read_file(file, block, sizeof block, got); code != 0) {
-            reading.status = Status::unreadable;
-            reading.code = code;
-            return reading;
-        }
+        if (const int code = pf::read_file(file, block.data(), block.size(), got); code != 0)
+            return unreadable(code);
         if (got == 0) break;
-        text.append(block, got);
-        if (text.size() > journal_size_limit) {
-            reading.status = Status::damaged;
-            reading.problem = "JOURNAL.TXT grows while it is read";
-            return reading;
-        }
+        text.append(block.data(), got);
+        if (text.size() > journal_size_limit) return damaged("JOURNAL.TXT grows while it is read");
     }
     (void)pf::close_file(file);
     ParsedJournal parsed = parse_journal(text);
-    if (!parsed.journal) {
-        reading.status = Status::damaged;
-        reading.problem = std::move(parsed.problem);
-        return reading;
-    }
+    if (!parsed.journal) return damaged(std::move(parsed.problem));
     reading.status = Status::read;
     reading.journal = std::move(*parsed.journal);
     return reading;

@@ -345,7 +345,7 @@ void look_for_leftovers(ReleaseReport &report) {
 
     // The backup folders of the conversions tell of a conversion run here.
     for (const RunProgram &program : run_programs) {
-        if (program.name == "TVSETUP") continue;
+        if (!program.converts) continue;
         for (const int number : backup_numbers(program.folder_base)) {
             const std::string folder = backup_folder_name(program.folder_base, number);
             const FoundRun run = look_at_run(folder, program);

@@ -66,7 +66,8 @@ std::vector<std::string> installation_places(std::string_view folder, const Jour
         for (const KeptFile &kept : journal.files)
             if (kept.path == full) add_record_places(std::string(folder) + "\\" + kept.kept, places);
     }
-    if (journal.program == "TVSETUP") {
+    if (const RunProgram *program = run_program_named(journal.program);
+        program != nullptr && !program->converts) {
         for (const KeptDirectory &d : journal.directories)
             places.push_back(d.path + "\\");
         for (const std::string &d : journal.absent_directories)
@@ -153,11 +154,10 @@ std::string damage_of(std::string_view folder, const JournalReading &reading,
     }
     const Journal &journal = reading.journal;
     const std::string base = folder_base_of(folder);
-    const auto known = std::find_if(std::begin(run_programs), std::end(run_programs),
-                                    [&](const RunProgram &p) { return p.name == journal.program; });
+    const RunProgram *known = run_program_named(journal.program);
     const bool own = journal.program == running.name && base == running.folder_base;
     if (!own) {
-        if (known == std::end(run_programs))
+        if (known == nullptr)
             return "it names the program " + journal.program + ", which keeps no backup folders";
         if (known->folder_base != base)
             return "it names " + journal.program + ", whose backup folders are BACKUP\\" +
@@ -169,6 +169,12 @@ std::string damage_of(std::string_view folder, const JournalReading &reading,
 }
 
 } // namespace
+
+const RunProgram *run_program_named(std::string_view name) {
+    for (const RunProgram &program : run_programs)
+        if (program.name == name) return &program;
+    return nullptr;
+}
 
 std::string folder_base_of(std::string_view folder) {
     const std::string_view name = pf::last_component(folder);

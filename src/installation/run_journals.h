@@ -18,12 +18,18 @@ namespace torva::installation {
 struct RunProgram {
     std::string_view name;        // "conv12to13", as the journal names it
     std::string_view folder_base; // "CONV1213": BACKUP\CONV1213.nnn
+    // A conversion, whose backup folders tell of the release it ran on; TVSETUP's do not, and
+    // its runs make the folders the SysOp types, which its journal names.
+    bool converts = true;
 };
 
 inline constexpr RunProgram run_programs[] = {
-    {"TVSETUP", "TVSETUP"},       {"tgconv", "TGCONV"},         {"conv10to12", "CONV1012"},
-    {"conv11to12", "CONV1112"},   {"conv12to13", "CONV1213"},
+    {"TVSETUP", "TVSETUP", false},  {"tgconv", "TGCONV"},         {"conv10to12", "CONV1012"},
+    {"conv11to12", "CONV1112"},     {"conv12to13", "CONV1213"},
 };
+
+// The row of the program a journal names; none for a program of no row.
+const RunProgram *run_program_named(std::string_view name);
 
 // A backup folder with what its journal holds.
 struct FoundRun {

@@ -20,7 +20,6 @@
 #include "platform/drive_map.h"
 #include "platform/exit_chain.h"
 #include "platform/failure.h"
-#include "platform/terminal.h"
 
 namespace torva::platform {
 namespace fs = std::filesystem;
@@ -938,7 +937,7 @@ int move_across(const Place &work, const Place &target, const struct stat *old_f
     std::vector<char> block(block_bytes);
     for (std::size_t got = 1; code == dos_error::none && got != 0;) {
         // A signal ends the program between two blocks, without the unfinished copy.
-        if (pending_end_signal() != 0 && !end_signals_held()) {
+        if (end_signal_waits()) {
             ::unlinkat(target.folder.fd(), hidden.c_str(), 0);
             end_if_signalled();
         }

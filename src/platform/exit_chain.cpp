@@ -43,8 +43,12 @@ void hold_end_signals() {
     signals_held = true;
 }
 
+bool end_signal_waits() {
+    return pending_end_signal() != 0 && !end_signals_held();
+}
+
 void end_if_signalled() {
-    if (const int s = pending_end_signal(); s != 0 && !end_signals_held()) end_program(128 + s);
+    if (end_signal_waits()) end_program(128 + pending_end_signal());
 }
 
 int exit_code() {

@@ -25,6 +25,9 @@ void hold_end_signals();
 // end; a long step calls it between blocks, so that the signal is acted on at once and not at
 // the next screen write.
 void end_if_signalled();
+// Whether end_if_signalled would end the program now: a step that must tidy up first (remove
+// an unfinished copy) asks this.
+bool end_signal_waits();
 
 // Runs the chain, newest first, and ends the process with `code`, or with the code of a
 // failure a procedure of the chain met (fail_at_end).

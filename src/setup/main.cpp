@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
          pf::exit_help::signalled}};
     const auto options = pf::start_program(argc, argv, info);
     const bool undo = std::find(options.begin(), options.end(), "--undo") != options.end();
-    const in::RunProgram running{"TVSETUP", "TVSETUP"};
+    const in::RunProgram &running = *in::run_program_named("TVSETUP");
     // One run at a time: another program working on this home is named before the screen.
     in::take_home_lock();
     if (undo) {

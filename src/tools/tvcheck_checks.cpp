@@ -325,7 +325,7 @@ public:
         // TVSETUP's folders tell nothing of the release, but one the programs pass over is
         // said as the conversions' are.
         for (const in::RunProgram &program : in::run_programs) {
-            if (program.name != "TVSETUP") continue;
+            if (program.converts) continue;
             for (const int number : in::backup_numbers(program.folder_base)) {
                 const in::FoundRun found =
                     in::look_at_run(in::backup_folder_name(program.folder_base, number), program);

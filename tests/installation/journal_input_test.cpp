@@ -391,3 +391,38 @@ TEST(HomeNameWithControlBytes, IsShownEscaped) {
 
 } // namespace
 } // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A journal of the first version, as version 1.3.0 wrote it (its FILE lines without size or
+// check): the run it tells of is still undone.
+TEST(FirstVersionJournal, IsStillUndone) {
+    OnMemoryDisk memory;
+    TempDrive drive;
+    write_release_installation(drive.home(), Release::release_12);
+    const Tree before = tree_of(drive.root());
+    ASSERT_EQ(run_program(conv12to13, {}, "Y").exit_code, 0);
+    const fs::path journal_file = drive.home() / "BACKUP" / "CONV1213.001" / "JOURNAL.TXT";
+    std::string text = TempDrive::read(journal_file);
+    text.replace(text.find("JOURNAL 2"), 9, "JOURNAL 1");
+    // "FILE USER.LST 9003 LINK 2049:131077 C:\..." -> "FILE USER.LST C:\..."
+    for (std::size_t at = text.find("\nFILE "); at != std::string::npos;
+         at = text.find("\nFILE ", at + 1)) {
+        const std::size_t kept_end = text.find(' ', at + 6);
+        const std::size_t path = text.find(" C:\\", kept_end);
+        text.erase(kept_end, path - kept_end);
+    }
+    TempDrive::write(journal_file, text);
+    ASSERT_TRUE(installation::parse_journal(text).journal) << text;
+
+    const ProgramResult undo = run_program(conv12to13, {"--undo"}, "Y");
+    EXPECT_EQ(undo.exit_code, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("Undone: the installation is as it was before that run."),
+              std::string::npos)
+        << undo.out;
+    EXPECT_EQ(differences(without_backup_folders(tree_of(drive.root())), before), "");
+}
+
+} // namespace
+} // namespace torva::testing
